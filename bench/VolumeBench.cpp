@@ -1,16 +1,19 @@
 // Earthworks on terrains of 10,000 and 100,000 survey points (and more when
-// asked): ten plateaus of 150 x 120 m with their slopes placed through the
-// plateau command (the first and the last placement timed apart), then the
-// volume calculation over all of them. The number of plateaus is
-// LV_BENCH_PLATEAUS (1 to 25, 10 when not set); with LV_BENCH_EACH set each
-// placement's time is printed.
+// asked): the terrain's own model built first and timed apart (what the
+// terrain costs once, whatever is placed on it), then ten plateaus of 150 x
+// 120 m with their slopes placed through the plateau command (the first and
+// the last placement timed apart), then the volume calculation over all of
+// them. A placement and a calculation should cost what the bodies reach: the
+// growth columns compare each size with the one before. The number of
+// plateaus is LV_BENCH_PLATEAUS (1 to 25, 10 when not set); with
+// LV_BENCH_EACH set each placement's time is printed.
 //
 //   lv_bench_volume [POINTS...] [ROUNDS]
 //
-// Run from a Release build:
+// Run from a Release build, pinned to one core:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
 //   cmake --build build-bench --target lv_bench_volume
-//   build-bench/bench/lv_bench_volume 10000 100000
+//   taskset -c 3 build-bench/bench/lv_bench_volume 10000 100000 1000000
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "APIOperations.h"
 #include "BenchSite.h"
 #include "SimInterface.h"
 #include "dialogs/settings/PlateauSettingsDialog.h"
@@ -66,11 +70,20 @@ int main(int argc, char** argv)
     gAppData->diggingSettings.SetDefaults();
     gAppData->generalSettings.SetDefaults();
 
-    std::printf("%d plateaus\n%-10s %12s %10s %10s %14s %14s %16s\n", plateaus, "points",
-                "place ms", "first ms", "last ms", "first calc ms", "median calc ms", "net m3");
-    double previous = 0.0;
+    std::printf("%d plateaus\n%-10s %10s %12s %10s %10s %14s %14s %16s  %s\n", plateaus, "points",
+                "model ms", "place ms", "first ms", "last ms", "first calc ms", "median calc ms",
+                "net m3", "growth first/last/calc");
+    double previousFirst = 0.0, previousLast = 0.0, previous = 0.0;
+    const auto growth = [](double now, double before) { return before > 0 ? now / before : 1.0; };
     for (const int n : sizes) {
-        const API_Element terrain = bench::Terrain(n);
+        API_Element terrain = bench::Terrain(n);
+        const bench::Stopwatch modelling;
+        API_Box3D bounds{};
+        if (HostDatabase(APIDb_CalcBounds, &terrain.header, &bounds) != NoError) {
+            std::fprintf(stderr, "the terrain of %d points has no model\n", n);
+            return 1;
+        }
+        const double modelMs = modelling.Ms();
         double placeMs = 0.0, firstMs = 0.0, lastMs = 0.0;
         for (int k = 0; k < plateaus; ++k) {
             const bench::Stopwatch placing;
@@ -102,9 +115,12 @@ int main(int argc, char** argv)
         const double first = times.front();
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
-        std::printf("%-10d %12.1f %10.1f %10.1f %14.1f %14.1f %16.1f  growth x%.2f\n", n, placeMs,
-                    firstMs, lastMs, first, median, net, previous > 0 ? median / previous : 1.0);
-        previous = median;
+        std::printf("%-10d %10.1f %12.1f %10.1f %10.1f %14.1f %14.1f %16.1f  x%.2f/x%.2f/x%.2f\n",
+                    n, modelMs, placeMs, firstMs, lastMs, first, median, net,
+                    growth(firstMs, previousFirst), growth(lastMs, previousLast),
+                    growth(median, previous));
+        std::fflush(stdout);
+        previousFirst = firstMs, previousLast = lastMs, previous = median;
     }
     return 0;
 }

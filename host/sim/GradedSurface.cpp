@@ -1,1933 +1,1029 @@
 #include "GradedSurface.h"
-#include "GradedSurfacePhases.h"
+#include "GradedSurfaceSteps.h"
+#include "SurfaceCells.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <memory>
-#include <tuple>
+#include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace sim {
 
 namespace {
 
-constexpr double kGridLines = 250.0;
-// A fence point stays this far off an upright side: a change of more than
-// kStepHeight right where it begins.
-constexpr double kFenceOffset = 1e-2;
-constexpr double kStepHeight = 1e-4;
-// Steeper than this is a step.
-constexpr double kUpright = 100.0;
-// How far, in grid steps, a narrow body's fence is sought from its lines.
-constexpr double kProbeSteps = 32.0;
-// A narrow body's fence round the end of a line: its probes stand this far
-// apart (radians), so that over a cone 10 m out its chords stray by 0.5 mm.
-constexpr double kEndStep = 0.02;
-// A ray of a body's slope is followed at most this many grid steps.
-constexpr int kRaySteps = 256;
-// Points closer than this to a ground vertex or edge are taken onto it.
+// The display's triangles lie within this of the graded height at their
+// samples; between samples a little more.
+constexpr double kTolerance = 0.005;
+// Where the height is plane on either side of a bend, the display bends
+// there to within this.
+constexpr double kExact = 1e-7;
+// No edge shorter than this is split, no triangle narrower split inside.
+constexpr double kShortest = 0.01;
+// A step's two lines stand this far to either side of it; samples nearer
+// to it than kStepBand are not held to it (the triangles between stand up
+// the step).
+constexpr double kStepOffset = 0.004;
+constexpr double kStepBand = 0.012;
+// Where one side of a step is a body's own, its line stands this far inside
+// and the other this far outside: the body keeps its height up to its
+// border, and the triangles up the step add next to no volume.
+constexpr double kStepInside = 1e-5;
+constexpr double kStepOutside = 0.001;
+// Across a line, a change of more than this over 2 mm (plus what its
+// steepest slope makes there) is a step.
+constexpr double kStepHeight = 0.004;
+// A line is probed for a step at least this often along it.
+constexpr double kStepProbe = 0.25;
+// A triangle flatter than this (twice its area over its longest side
+// squared) is no triangle to split.
+constexpr double kFlat = 1e-6;
+// Points closer than this to a vertex or an edge are taken onto it.
 constexpr double kSnap = 1e-6;
+// A triangle no sample of which the links change is split while a body may
+// still reach the ground on it, down to this size.
+constexpr double kReachPiece = 1.0;
+// A ray is followed in steps of this, as far as the links change the ground.
+constexpr double kRayStep = 0.25;
+// No more vertices than this are added to one surface.
+constexpr size_t kMostAdded = 6000000;
 
-double Cross(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
+double Orient(double ax, double ay, double bx, double by, double cx, double cy)
 {
-    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
-// How far a line turns left at b, in radians (right: negative).
-double Turn(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+double Orient(const API_Coord3D& a, const API_Coord3D& b, double cx, double cy)
 {
-    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
-    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    return Orient(a.x, a.y, b.x, b.y, cx, cy);
+}
+
+UInt64 Pair(Int32 a, Int32 b)
+{
+    return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
+}
+
+// A triangle's shape: twice its area over its longest side squared (0 for
+// a sliver).
+double Shape(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    const double area = Orient(a, b, c.x, c.y);
+    const double longest = std::max({(b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y),
+                                     (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
+                                     (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y)});
+    return longest > 0 ? area / longest : 0.0;
+}
+
+// Whether a triangle's third corner lies on its longest side, as near as
+// a split of that side may stand to a vertex: it has no area to show.
+bool Flat(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    const double longest =
+        std::sqrt(std::max({(b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y),
+                            (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
+                            (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y)}));
+    return !(Orient(a, b, c.x, c.y) > 2 * kSnap * longest);
 }
 
 }  // namespace
 
 namespace grading {
 
-// Ground triangles found by their boxes, for points off the resampled grid.
-class GroundFinder {
-public:
-    GroundFinder(const MeshSurface& surface, const PlanBox& over) : surface(surface)
-    {
-        const size_t count = surface.triangles.size();
-        const double side = std::max(1.0, std::sqrt(double(count) / 2));
-        x0 = over.x0, y0 = over.y0;
-        cell = std::max({(over.x1 - over.x0) / side, (over.y1 - over.y0) / side, 1e-3});
-        nx = Int32((over.x1 - over.x0) / cell) + 1;
-        ny = Int32((over.y1 - over.y0) / cell) + 1;
-        std::vector<UInt32> counts(size_t(nx) * size_t(ny) + 1, 0);
-        Each([&](size_t at, UInt32) { ++counts[at]; });
-        start.assign(counts.size(), 0);
-        for (size_t i = 1; i < counts.size(); ++i) start[i] = start[i - 1] + counts[i - 1];
-        items.assign(start.back(), 0);
-        std::vector<UInt32> fill(start.begin(), start.end() - 1);
-        Each([&](size_t at, UInt32 t) { items[fill[at]++] = t; });
-    }
+Refinement::Refinement(const MeshSurface& groundSurface, double base,
+                       const std::vector<GradedOperation>& operations, const SurfaceCells* cells)
+    : groundSurface(groundSurface), groundCells(cells), base(base)
+{
+    for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
+    for (const GradedOperation& op : operations)
+        if (op.reach.Meets(mesh)) all.push_back(&op);
+}
 
-    // The ground's height at (x, y); false off the surface.
-    bool At(double x, double y, double* z) const { return Find(x, y, z) >= 0; }
+double Refinement::GradedAt(double x, double y, double groundZ) const
+{
+    // The ground keeps its digits where the links leave it.
+    const double ground = base + groundZ, graded = GradedHeight(all, x, y, ground);
+    return graded == ground ? groundZ : graded - base;
+}
 
-    // The triangle holding (x, y), and the height there; -1 off the surface.
-    Int64 Find(double x, double y, double* z) const
-    {
-        const Int32 c = Int32(std::floor((x - x0) / cell)), r = Int32(std::floor((y - y0) / cell));
-        if (c < 0 || r < 0 || c >= nx || r >= ny) return -1;
-        const size_t at = size_t(r) * size_t(nx) + size_t(c);
-        for (UInt32 k = start[at]; k < start[at + 1]; ++k) {
-            const auto& t = surface.triangles[items[k]];
-            const API_Coord3D& a = surface.vertices[size_t(t[0])];
-            const API_Coord3D& b = surface.vertices[size_t(t[1])];
-            const API_Coord3D& v = surface.vertices[size_t(t[2])];
-            const double area = Cross(a, b, v.x, v.y);
-            if (!(area > 0)) continue;
-            const double wa = Cross(b, v, x, y), wb = Cross(v, a, x, y), wc = Cross(a, b, x, y);
-            const double tolerance = -1e-9 * area;
-            if (wa < tolerance || wb < tolerance || wc < tolerance) continue;
-            *z = (wa * a.z + wb * b.z + wc * v.z) / area;
-            return Int64(items[k]);
-        }
-        return -1;
-    }
+double Refinement::Height(Int32 v) const
+{
+    double& h = heights[size_t(v)];
+    if (std::isnan(h)) h = GradedAt(points[size_t(v)].x, points[size_t(v)].y, points[size_t(v)].z);
+    return h;
+}
 
-    // Where the segment from p to q crosses the ground's edges, as sorted
-    // fractions strictly inside it: the ground bends only there.
-    void Bends(const API_Coord3D& p, const API_Coord3D& q, std::vector<double>* at) const
-    {
-        at->clear();
+void Refinement::TakeReached()
+{
+    const auto& triangles = groundSurface.triangles;
+    const auto& vertices = groundSurface.vertices;
+    std::vector<PlanBox> boxes;
+    PlanBox over;
+    for (const UInt32 t : ReachedByCells(groundCells, triangles.size(), all)) {
         PlanBox box;
-        box.Add(p.x, p.y), box.Add(q.x, q.y);
-        Near(box, [&](size_t t) {
-            const auto& corners = surface.triangles[t];
-            for (size_t k = 0; k < 3; ++k) {
-                const API_Coord3D& a = surface.vertices[size_t(corners[k])];
-                const API_Coord3D& b = surface.vertices[size_t(corners[(k + 1) % 3])];
-                const double d1 = Cross(a, b, p.x, p.y), d2 = Cross(a, b, q.x, q.y);
-                const double d3 = Cross(p, q, a.x, a.y), d4 = Cross(p, q, b.x, b.y);
-                if ((d1 >= 0) == (d2 >= 0) || (d1 <= 0) == (d2 <= 0)) continue;
-                if ((d3 > 0 && d4 > 0) || (d3 < 0 && d4 < 0)) continue;
-                const double s = d1 / (d1 - d2);
-                if (s > 0 && s < 1) at->push_back(s);
-            }
-        });
-        std::sort(at->begin(), at->end());
-        at->erase(std::unique(at->begin(), at->end()), at->end());
+        for (Int32 v : triangles[t]) box.Add(vertices[size_t(v)].x, vertices[size_t(v)].y);
+        bool reached = false;
+        for (const GradedOperation* op : all) reached = reached || op->reach.Meets(box);
+        if (!reached) continue;
+        groundOf.push_back(UInt32(t));
+        boxes.push_back(box);
+        over.Add(box.x0, box.y0), over.Add(box.x1, box.y1);
     }
-
-    // Each triangle whose box may meet the box, some more than once.
-    template <class Visit>
-    void Near(const PlanBox& b, Visit visit) const
-    {
-        const Int32 c0 = std::clamp(Int32(std::floor((b.x0 - x0) / cell)), 0, nx - 1);
-        const Int32 c1 = std::clamp(Int32(std::floor((b.x1 - x0) / cell)), 0, nx - 1);
-        const Int32 r0 = std::clamp(Int32(std::floor((b.y0 - y0) / cell)), 0, ny - 1);
-        const Int32 r1 = std::clamp(Int32(std::floor((b.y1 - y0) / cell)), 0, ny - 1);
+    points = vertices;
+    heights.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
+    vertexTriangle.assign(points.size(), -1);
+    tris.resize(groundOf.size());
+    pieces.assign(groundOf.size(), {});
+    // Neighbours through the ground's edges; an edge no other reached
+    // triangle shares is the outline's or a border to unreached ground.
+    std::unordered_map<Int32, Int32> firstOnEdge;
+    firstOnEdge.reserve(groundOf.size() * 2);
+    for (size_t o = 0; o < groundOf.size(); ++o) {
+        Triangle& tri = tris[o];
+        tri.origin = UInt32(o);
+        pieces[o].push_back(Int32(o));
+        for (int k = 0; k < 3; ++k) {
+            tri.v[size_t(k)] = triangles[groundOf[o]][size_t(k)];
+            vertexTriangle[size_t(tri.v[size_t(k)])] = Int32(o);
+            tri.n[size_t(k)] = kOutline;
+        }
+        for (int k = 0; k < 3; ++k) kept.insert(Pair(tri.v[size_t(k)], tri.v[size_t((k + 1) % 3)]));
+    }
+    std::vector<char> border(groundSurface.edges.size() + 1, 0);
+    for (const auto& b : groundSurface.border) border[size_t(b[2])] = 1;
+    for (size_t o = 0; o < groundOf.size(); ++o)
+        for (int k = 0; k < 3; ++k) {
+            const Int32 e = std::abs(groundSurface.triangleEdges[groundOf[o]][size_t(k)]);
+            if (border[size_t(e)]) continue;
+            const auto [at, fresh] = firstOnEdge.emplace(e, Int32(o * 3 + size_t(k)));
+            if (fresh) {
+                tris[o].n[size_t(k)] = kBeyond;
+                continue;
+            }
+            const Int32 other = at->second / 3, side = at->second % 3;
+            tris[o].n[size_t(k)] = other;
+            tris[size_t(other)].n[size_t(side)] = Int32(o);
+        }
+    // Cells over the reached triangles' boxes.
+    if (groundOf.empty()) return;
+    const double side = std::max(1.0, std::sqrt(double(groundOf.size()) / 2));
+    cellX0 = over.x0, cellY0 = over.y0;
+    cell = std::max({(over.x1 - over.x0) / side, (over.y1 - over.y0) / side, 1e-3});
+    columns = Int32((over.x1 - over.x0) / cell) + 1;
+    rows = Int32((over.y1 - over.y0) / cell) + 1;
+    std::vector<UInt32> counts(size_t(columns) * size_t(rows) + 1, 0);
+    const auto each = [&](const PlanBox& b, auto&& visit) {
+        const Int32 c0 = std::clamp(Int32(std::floor((b.x0 - cellX0) / cell)), 0, columns - 1);
+        const Int32 c1 = std::clamp(Int32(std::floor((b.x1 - cellX0) / cell)), 0, columns - 1);
+        const Int32 r0 = std::clamp(Int32(std::floor((b.y0 - cellY0) / cell)), 0, rows - 1);
+        const Int32 r1 = std::clamp(Int32(std::floor((b.y1 - cellY0) / cell)), 0, rows - 1);
         for (Int32 r = r0; r <= r1; ++r)
-            for (Int32 c = c0; c <= c1; ++c) {
-                const size_t at = size_t(r) * size_t(nx) + size_t(c);
-                for (UInt32 k = start[at]; k < start[at + 1]; ++k) visit(size_t(items[k]));
-            }
-    }
-
-private:
-    template <class Visit>
-    void Each(Visit visit) const
-    {
-        for (size_t t = 0; t < surface.triangles.size(); ++t) {
-            double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
-            for (Int32 v : surface.triangles[t]) {
-                const API_Coord3D& p = surface.vertices[size_t(v)];
-                bx0 = std::min(bx0, p.x), by0 = std::min(by0, p.y);
-                bx1 = std::max(bx1, p.x), by1 = std::max(by1, p.y);
-            }
-            const Int32 c0 = std::clamp(Int32(std::floor((bx0 - x0) / cell)), 0, nx - 1);
-            const Int32 c1 = std::clamp(Int32(std::floor((bx1 - x0) / cell)), 0, nx - 1);
-            const Int32 r0 = std::clamp(Int32(std::floor((by0 - y0) / cell)), 0, ny - 1);
-            const Int32 r1 = std::clamp(Int32(std::floor((by1 - y0) / cell)), 0, ny - 1);
-            for (Int32 r = r0; r <= r1; ++r)
-                for (Int32 c = c0; c <= c1; ++c)
-                    visit(size_t(r) * size_t(nx) + size_t(c), UInt32(t));
-        }
-    }
-
-    const MeshSurface& surface;
-    double x0 = 0, y0 = 0, cell = 1;
-    Int32 nx = 1, ny = 1;
-    std::vector<UInt32> start, items;
-};
-
-}  // namespace grading
-
-using namespace grading;
-
-namespace {
-
-// The graded height over the ground's height z, both above base: z itself
-// where the links leave the ground, so that the ground keeps its digits.
-double GradedAbove(const std::vector<const GradedOperation*>& operations, double x, double y,
-                   double base, double z)
-{
-    const double ground = base + z, graded = GradedHeight(operations, x, y, ground);
-    return graded == ground ? z : graded - base;
-}
-
-// The graded height on a line of the body the links in same belong to:
-// those links take the line's own height there, which an upright side
-// would leave to rounding (the core's or the ground's).
-double GradedOnLine(const std::vector<const GradedOperation*>& operations,
-                    const std::vector<char>& same, double lineZ, double x, double y, double base,
-                    double z)
-{
-    const double ground = base + z;
-    double graded = ground;
-    for (size_t o = 0; o < operations.size(); ++o) {
-        const GradedOperation* op = operations[o];
-        if (!same[o] && !op->reach.Holds(x, y)) continue;
-        if (op->cut)
-            graded = std::min(graded, same[o] ? lineZ : op->body->Cut(x, y, graded));
-        else
-            graded = std::max(graded, same[o] ? lineZ : op->body->Fill(x, y, graded));
-    }
-    // Where the two agree but for rounding, the links' own height.
-    const double linked = GradedAbove(operations, x, y, base, z);
-    if (!(std::fabs(graded - base - linked) > kStepHeight)) return linked;
-    return graded == ground ? z : graded - base;
-}
-
-// Narrows [kept, moved] by halving `times` over to where `keeps` turns:
-// kept stays on its side, moved on the other.
-template <class Keeps>
-void Halve(double& kept, double& moved, int times, Keeps keeps)
-{
-    for (int k = 0; k < times; ++k) {
-        const double f = 0.5 * (kept + moved);
-        (keeps(f) ? kept : moved) = f;
-    }
-}
-
-// A point of a fence of the wide bodies, on the ground: lifted where a
-// narrow body changes it, as the wide ones do not.
-double NarrowlyGraded(const std::vector<const GradedOperation*>& all,
-                      const std::vector<const GradedOperation*>& wide, const API_Coord3D& p,
-                      double base)
-{
-    const double graded = GradedAbove(all, p.x, p.y, base, p.z);
-    return graded != GradedAbove(wide, p.x, p.y, base, p.z) ? graded : p.z;
-}
-
-// From an unchanged point towards a changed one: the last point the links
-// leave as it is, by halving, at its height. Unchanged is the ground, or
-// the surface the links under make (a narrow body over wide ones).
-API_Coord3D ChangeBegins(const GroundFinder& finder,
-                         const std::vector<const GradedOperation*>& operations, double base,
-                         const API_Coord3D& same, const API_Coord3D& changed,
-                         const std::vector<const GradedOperation*>* under = nullptr)
-{
-    const auto reference = [&](double x, double y, double g) {
-        return under == nullptr ? g : GradedAbove(*under, x, y, base, g);
+            for (Int32 c = c0; c <= c1; ++c) visit(size_t(r) * size_t(columns) + size_t(c));
     };
-    const double dx = changed.x - same.x, dy = changed.y - same.y;
-    double kept = 0, moved = 1;
-    Halve(kept, moved, 40, [&](double f) {
-        double g = 0;
-        const double x = same.x + f * dx, y = same.y + f * dy;
-        return finder.At(x, y, &g) && GradedAbove(operations, x, y, base, g) == reference(x, y, g);
-    });
-    // Where the change begins with a step (an upright side), the fence
-    // stays a little off it: a triangle up the step is steep but not upright.
-    const double length = std::hypot(dx, dy);
-    double g = 0;
-    const double x = same.x + moved * dx, y = same.y + moved * dy;
-    if (length > 0 && finder.At(x, y, &g) &&
-        std::fabs(GradedAbove(operations, x, y, base, g) - reference(x, y, g)) > kStepHeight)
-        kept = std::max(0.0, kept - kFenceOffset / length);
-    API_Coord3D at{same.x + kept * dx, same.y + kept * dy, 0.0};
-    if (!finder.At(at.x, at.y, &at.z))
-        at.z = same.z;
-    else
-        at.z = reference(at.x, at.y, at.z);
-    return at;
-}
-
-// Whether (x, y) is on a body's core, where its cut and fill surfaces meet.
-bool OnCore(const std::vector<const GradedOperation*>& operations, double x, double y)
-{
-    for (const GradedOperation* op : operations)
-        if (op->reach.Holds(x, y) && op->body->Cut(x, y, 1e300) == op->body->Fill(x, y, -1e300))
-            return true;
-    return false;
-}
-
-// Two links of one object give two bodies with the same lines.
-bool SameLines(const std::vector<std::vector<API_Coord3D>>& a,
-               const std::vector<std::vector<API_Coord3D>>& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t l = 0; l < a.size(); ++l) {
-        if (a[l].size() != b[l].size()) return false;
-        for (size_t i = 0; i < a[l].size(); ++i)
-            if (a[l][i].x != b[l][i].x || a[l][i].y != b[l][i].y || a[l][i].z != b[l][i].z)
-                return false;
-    }
-    return true;
-}
-
-// Whether the segment from p to q meets the counter-clockwise triangle a b
-// c, touching included.
-bool Meets(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, const API_Coord3D& b,
-           const API_Coord3D& c)
-{
-    const API_Coord3D* corners[3] = {&a, &b, &c};
-    for (int k = 0; k < 3; ++k) {
-        const API_Coord3D& u = *corners[k];
-        const API_Coord3D& v = *corners[(k + 1) % 3];
-        const double spare = kSnap * std::hypot(v.x - u.x, v.y - u.y);
-        if (Cross(u, v, p.x, p.y) < -spare && Cross(u, v, q.x, q.y) < -spare) return false;
-    }
-    const double spare = kSnap * std::hypot(q.x - p.x, q.y - p.y);
-    int left = 0, right = 0;
-    for (const API_Coord3D* v : corners) {
-        const double side = Cross(p, q, v->x, v->y);
-        left += side > spare ? 1 : 0;
-        right += side < -spare ? 1 : 0;
-    }
-    return left < 3 && right < 3;
-}
-
-}  // namespace
-
-namespace {
-
-// The crossing of segment p q with edge a b, if any; within kSnap of an
-// end it is that end.
-bool Crosses(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, const API_Coord3D& b,
-             Crossing* crossing)
-{
-    const double d1 = Cross(a, b, p.x, p.y), d2 = Cross(a, b, q.x, q.y);
-    const double d3 = Cross(p, q, a.x, a.y), d4 = Cross(p, q, b.x, b.y);
-    if ((d1 > 0 && d2 > 0) || (d1 < 0 && d2 < 0) || (d3 > 0 && d4 > 0) || (d3 < 0 && d4 < 0))
-        return false;
-    if (d1 == d2 || d3 == d4) return false;  // along the edge
-    const double t = d3 / (d3 - d4), s = d1 / (d1 - d2);
-    const double edge = std::hypot(b.x - a.x, b.y - a.y), line = std::hypot(q.x - p.x, q.y - p.y);
-    Crossing& c = *crossing;
-    c.t = t, c.s = s;
-    c.splitsEdge = c.splitsSegment = true;
-    if (t * edge <= kSnap || (1 - t) * edge <= kSnap) {
-        c.at = t < 0.5 ? a : b;
-        c.splitsEdge = false;
-    } else if (s * line <= kSnap || (1 - s) * line <= kSnap) {
-        c.at = s < 0.5 ? p : q;
-        c.splitsSegment = false;
-    } else {
-        c.at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0};
-    }
-    c.at.z = a.z + std::clamp(t, 0.0, 1.0) * (b.z - a.z);
-    return true;
-}
-
-// Whether segment p q runs along edge a b, sharing more than a point.
-bool Along(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a, const API_Coord3D& b)
-{
-    const double edge = std::hypot(b.x - a.x, b.y - a.y), line = std::hypot(q.x - p.x, q.y - p.y);
-    if (!(edge > 0) || !(line > 0)) return false;
-    if (std::fabs(Cross(p, q, a.x, a.y)) > kSnap * line ||
-        std::fabs(Cross(p, q, b.x, b.y)) > kSnap * line)
-        return false;
-    const auto along = [&](const API_Coord3D& v) {
-        return ((v.x - p.x) * (q.x - p.x) + (v.y - p.y) * (q.y - p.y)) / line;
-    };
-    const double from = std::min(along(a), along(b)), to = std::max(along(a), along(b));
-    return to - kSnap > 0 && from + kSnap < line;
-}
-
-// Where segment p q runs along edge a b: each end of either lying inside
-// the other splits it there, so that both share their vertices.
-void Overlaps(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a,
-              const API_Coord3D& b, std::vector<Crossing>* out)
-{
-    const double edge = std::hypot(b.x - a.x, b.y - a.y), line = std::hypot(q.x - p.x, q.y - p.y);
-    if (!(edge > 0) || !(line > 0)) return;
-    if (std::fabs(Cross(a, b, p.x, p.y)) > kSnap * edge ||
-        std::fabs(Cross(a, b, q.x, q.y)) > kSnap * edge)
-        return;
-    const auto along = [](const API_Coord3D& from, const API_Coord3D& to, double length,
-                          const API_Coord3D& v) {
-        return ((v.x - from.x) * (to.x - from.x) + (v.y - from.y) * (to.y - from.y)) /
-               (length * length);
-    };
-    for (const API_Coord3D* v : {&a, &b}) {
-        const double s = along(p, q, line, *v);
-        if (s * line > kSnap && (1 - s) * line > kSnap)
-            out->push_back({0, 0, v == &a ? 0.0 : 1.0, s, *v, false, true});
-    }
-    for (const API_Coord3D* v : {&p, &q}) {
-        const double t = along(a, b, edge, *v);
-        if (t * edge > kSnap && (1 - t) * edge > kSnap) {
-            API_Coord3D at{v->x, v->y, a.z + t * (b.z - a.z)};
-            out->push_back({0, 0, t, v == &p ? 0.0 : 1.0, at, true, false});
-        }
-    }
-}
-
-// Between a point on the surface and one off it: the last point on it, by
-// halving; its height the line's, from inside to outside.
-API_Coord3D Outline(const GroundFinder& finder, const API_Coord3D& inside,
-                    const API_Coord3D& outside)
-{
-    double kept = 0, moved = 1, z = 0;
-    for (int k = 0; k < 60; ++k) {
-        const double f = 0.5 * (kept + moved);
-        (finder.At(inside.x + f * (outside.x - inside.x), inside.y + f * (outside.y - inside.y), &z)
-             ? kept
-             : moved) = f;
-    }
-    return {inside.x + kept * (outside.x - inside.x), inside.y + kept * (outside.y - inside.y),
-            inside.z + kept * (outside.z - inside.z)};
-}
-
-// Points along an outline edge of the ground where the links change the
-// ground, each step and where their change begins, with graded heights.
-void SplitOutline(const MeshSurface& ground, size_t e,
-                  const std::vector<const GradedOperation*>& all, double base, double step,
-                  std::vector<Crossing>* out)
-{
-    const API_Coord3D& a = ground.vertices[size_t(ground.edges[e][0])];
-    const API_Coord3D& b = ground.vertices[size_t(ground.edges[e][1])];
-    const auto at = [&](double t) {
-        API_Coord3D p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
-        const double graded = GradedAbove(all, p.x, p.y, base, p.z);
-        const bool changed = graded != p.z;
-        p.z = graded;
-        return std::make_pair(p, changed);
-    };
-    const size_t pieces =
-        std::max<size_t>(1, size_t(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / step)));
-    std::vector<std::pair<API_Coord3D, bool>> samples;
-    bool any = false;
-    for (size_t k = 0; k <= pieces; ++k) {
-        samples.push_back(at(double(k) / double(pieces)));
-        any = any || samples.back().second;
-    }
-    if (!any) return;
-    const auto add = [&](double t, const API_Coord3D& p) {
-        Crossing c;
-        c.edge = UInt32(e), c.t = t, c.at = p;
-        out->push_back(c);
-    };
-    for (size_t k = 0; k < pieces; ++k) {
-        if (k > 0) add(double(k) / double(pieces), samples[k].first);
-        if (samples[k].second == samples[k + 1].second) continue;
-        double kept = double(k) / double(pieces), moved = double(k + 1) / double(pieces);
-        if (samples[k].second) std::swap(kept, moved);
-        Halve(kept, moved, 50, [&](double f) { return !at(f).second; });
-        add(kept, at(kept).first);
-    }
-}
-
-}  // namespace
-
-namespace grading {
-
-// A polyline of the display where a body bends, with its heights, and the
-// body it comes from.
-struct Run {
-    std::vector<API_Coord3D> points;
-    const PartBody* body;
-    bool inner = false;  // a crease inside the core: no fence
-    // The body's own heights along it, and the links of that body (none
-    // for a ray, which runs over its slopes).
-    std::vector<double> design;
-    std::vector<char> same;
-};
-
-}  // namespace grading
-
-namespace {
-
-// The display's lines where the bodies bend, cut into steps of the grid's
-// and lifted to the graded height. A body linked twice gives its lines once.
-std::vector<Run> BendRuns(const std::vector<const GradedOperation*>& all,
-                          const std::vector<const GradedOperation*>& wide,
-                          const GroundFinder& finder, double base, double step,
-                          std::vector<std::pair<API_Coord3D, bool>>* toes)
-{
-    std::vector<Run> runs;
-    std::vector<API_Coord3D> run;
-    std::vector<double> design;
-    std::vector<char> same;
-    const PartBody* body = nullptr;
-    bool inner = false;
-    const auto close = [&]() {
-        if (run.size() >= 2) runs.push_back({std::move(run), body, inner, design, same});
-        run.clear();
-        design.clear();
-    };
-    for (size_t o = 0; o < all.size(); ++o) {
-        body = all[o]->body.get();
-        bool again = false;
-        for (size_t before = 0; before < o && !again; ++before)
-            again = SameLines(all[before]->body->BendLines(), body->BendLines());
-        if (again) continue;
-        same.assign(all.size(), 0);
-        for (size_t other = 0; other < all.size(); ++other)
-            same[other] = other == o || SameLines(all[other]->body->BendLines(), body->BendLines());
-        std::vector<const std::vector<API_Coord3D>*> lines;
-        for (const auto& line : body->BendLines()) lines.push_back(&line);
-        const size_t outer = lines.size();
-        for (const auto& line : body->Creases()) lines.push_back(&line);
-        API_Coord3D last{};
-        bool lastOn = false;
-        // A point of the line with the body's own height, lifted.
-        const bool narrow = body->Narrowest() < 2 * step;
-        const auto add = [&](API_Coord3D p) {
-            double z = 0;
-            if (!finder.At(p.x, p.y, &z)) return;
-            const double own = p.z;
-            p.z = GradedOnLine(all, same, own, p.x, p.y, base, z);
-            // Where a narrow body's line leaves the ground, the surface
-            // bends on it: a vertex there.
-            double back = 0;
-            if (narrow && !run.empty() && finder.At(run.back().x, run.back().y, &back) &&
-                (run.back().z == back) != (p.z == z)) {
-                const API_Coord3D a = run.back();
-                const double from = design.back();
-                double lo = 0, hi = 1;  // lo on a's side
-                API_Coord3D at = (p.z == z) ? p : a;
-                double atOwn = (p.z == z) ? own : from;
-                for (int k = 0; k < 48; ++k) {
-                    const double f = (lo + hi) / 2;
-                    API_Coord3D q{a.x + f * (p.x - a.x), a.y + f * (p.y - a.y), 0};
-                    const double qOwn = from + f * (own - from);
-                    if (!finder.At(q.x, q.y, &q.z)) break;
-                    const bool unchanged =
-                        GradedOnLine(all, same, qOwn, q.x, q.y, base, q.z) == q.z;
-                    if (unchanged == (a.z == back)) {
-                        lo = f;
-                    } else {
-                        hi = f;
-                    }
-                    if (unchanged) at = q, atOwn = qOwn;
-                }
-                if ((at.x != a.x || at.y != a.y) && (at.x != p.x || at.y != p.y)) {
-                    run.push_back(at);
-                    design.push_back(atOwn);
-                }
-            }
-            if (run.empty() || run.back().x != p.x || run.back().y != p.y) {
-                run.push_back(p);
-                design.push_back(own);
-            }
-        };
-        for (size_t l = 0; l < lines.size(); ++l) {
-            const auto& line = *lines[l];
-            inner = l >= outer;
-            for (size_t i = 0; i < line.size(); ++i) {
-                const API_Coord3D& a = line[i];
-                const size_t pieces =
-                    i + 1 < line.size()
-                        ? std::max<size_t>(
-                              1, size_t(std::ceil(
-                                     std::hypot(line[i + 1].x - a.x, line[i + 1].y - a.y) / step)))
-                        : 1;
-                for (size_t k = 0; k < pieces; ++k) {
-                    const double f = double(k) / double(pieces);
-                    API_Coord3D p = a;
-                    if (k > 0) {
-                        p.x += f * (line[i + 1].x - a.x);
-                        p.y += f * (line[i + 1].y - a.y);
-                        p.z += f * (line[i + 1].z - a.z);
-                    }
-                    double z = 0;
-                    const bool on = finder.At(p.x, p.y, &z);
-                    // A line across the terrain's outline runs to it.
-                    if (on != lastOn && (i > 0 || k > 0))
-                        add(Outline(finder, on ? p : last, on ? last : p));
-                    last = p, lastOn = on;
-                    if (!on) {
-                        close();
-                        continue;
-                    }
-                    add(p);
-                }
-            }
-            close();
-        }
-        // Out along each ray while the links change the ground.
-        inner = true;
-        same.assign(all.size(), 0);
-        for (const PartBody::Ray& ray : body->Rays()) {
-            for (int k = 0; k < kRaySteps; ++k) {
-                const double d = double(k) * step;
-                API_Coord3D p{ray.from.x + d * ray.ux, ray.from.y + d * ray.uy, 0.0};
-                double z = 0;
-                if (!finder.At(p.x, p.y, &z)) {
-                    if (k > 0) {
-                        p = Outline(finder, run.empty() ? ray.from : run.back(), p);
-                        if (finder.At(p.x, p.y, &z)) {
-                            p.z = GradedAbove(all, p.x, p.y, base, z);
-                            run.push_back(p);
-                            design.push_back(p.z);
-                        }
-                    }
-                    break;
-                }
-                p.z = GradedAbove(all, p.x, p.y, base, z);
-                // It ends where the change begins, a point the fence then
-                // takes: the line where the slope meets the ground bends
-                // there.
-                if (p.z == z && k > 0) {
-                    const bool narrow = body->Narrowest() < 2 * step;
-                    const API_Coord3D toe =
-                        narrow ? ChangeBegins(finder, all, base, p, run.back(), &wide)
-                               : ChangeBegins(finder, wide, base, p, run.back());
-                    if (toe.x != run.back().x || toe.y != run.back().y) {
-                        run.push_back(toe);
-                        design.push_back(toe.z);
-                        toes->push_back({toe, narrow});
-                    }
-                    break;
-                }
-                run.push_back(p);
-                design.push_back(p.z);
-            }
-            close();
-        }
-    }
-    // In an order of their own: the same bodies give the same triangles
-    // whatever order their links came back in (an undo, a project opened).
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-        const auto key = [](const std::vector<API_Coord3D>& line) {
-            return std::make_tuple(line.front().x, line.front().y, line.back().x, line.back().y,
-                                   line.size());
-        };
-        return key(a.points) < key(b.points);
-    });
-    return runs;
-}
-
-// Each side of a narrow body's lines, ends round included, gets a fence
-// where the change begins, unless that is nearer another line (across
-// the body, along its side from a corner).
-void AddNarrowFences(const std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
-                     const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
-                     double base, double step,
-                     const std::vector<std::pair<API_Coord3D, bool>>& toes,
-                     std::vector<std::vector<API_Coord3D>>* lines,
-                     std::vector<const PartBody*>* fenceBodies)
-{
-    // Unchanged: as the wide bodies leave it (the ground, where they do
-    // not reach).
-    const auto unchanged = [&](double x, double y) {
-        double g = 0;
-        return finder.At(x, y, &g) &&
-               GradedAbove(all, x, y, base, g) == GradedAbove(wide, x, y, base, g);
-    };
-    const auto distance = [](const std::vector<API_Coord3D>& line, double x, double y) {
-        double best = PartBody::kNone;
-        for (size_t i = 0; i + 1 < line.size(); ++i) {
-            const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
-            const double length = dx * dx + dy * dy;
-            const double f =
-                length > 0
-                    ? std::clamp(((x - line[i].x) * dx + (y - line[i].y) * dy) / length, 0.0, 1.0)
-                    : 0.0;
-            best = std::min(best, std::hypot(line[i].x + f * dx - x, line[i].y + f * dy - y));
-        }
-        return best;
-    };
-    for (size_t r = 0; r < runs.size(); ++r) {
-        const auto& points = runs[r].points;
-        if (runs[r].inner || !(runs[r].body->Narrowest() < 2 * step)) continue;
-        const auto probe = [&](const API_Coord3D& p, double ux, double uy,
-                               std::vector<API_Coord3D>* fence) {
-            double g = 0;
-            bool found = finder.At(p.x, p.y, &g);
-            const bool interior = &p != &points.front() && &p != &points.back();
-            API_Coord3D at{};
-            if (found) {
-                // Where the line leaves the ground as it is, its fence
-                // runs alongside; where it only crosses it, through there.
-                const bool same = p.z == GradedAbove(wide, p.x, p.y, base, g);
-                const bool spot =
-                    same && std::any_of(toes.begin(), toes.end(), [&](const auto& t) {
-                        // Within rounding on a point between the ends.
-                        return t.second &&
-                               (interior ? std::hypot(t.first.x - p.x, t.first.y - p.y) <= kSnap
-                                         : t.first.x == p.x && t.first.y == p.y);
-                    });
-                found = false;
-                for (double d = kFenceOffset, inner = 0; d <= kProbeSteps * step;
-                     inner = d, d *= 2) {
-                    const API_Coord3D out{p.x + d * ux, p.y + d * uy, 0};
-                    if (!unchanged(out.x, out.y)) continue;
-                    at = same && inner == 0
-                             ? (spot ? p : out)
-                             : ChangeBegins(finder, all, base, out,
-                                            {p.x + inner * ux, p.y + inner * uy, 0}, &wide);
-                    // Where an upright side leaves the ground at the line,
-                    // the fence stays off it.
-                    const double off = std::hypot(at.x - p.x, at.y - p.y);
-                    if (inner == 0 && off < 0.5 * kFenceOffset &&
-                        std::fabs(p.z - at.z) > kUpright * off + kStepHeight)
-                        at = out;
-                    found = finder.At(at.x, at.y, &at.z);
-                    if (found) at.z = GradedAbove(wide, at.x, at.y, base, at.z);
-                    break;
-                }
-            }
-            if (found) {
-                const double own = distance(points, at.x, at.y);
-                for (size_t other = 0; other < runs.size() && found; ++other)
-                    if (other != r && !runs[other].inner && runs[other].body == runs[r].body)
-                        found =
-                            distance(runs[other].points, at.x, at.y) >= own - 0.5 * kFenceOffset;
-            }
-            if (found && (fence->empty() || fence->back().x != at.x || fence->back().y != at.y))
-                fence->push_back(at);
-            if (!found) {
-                if (fence->size() >= 2) {
-                    lines->push_back(*fence);
-                    fenceBodies->push_back(runs[r].body);
-                }
-                fence->clear();
-            }
-        };
-        const size_t n = points.size();
-        const auto along = [&](size_t i) {
-            const API_Coord3D& a = points[i > 0 ? i - 1 : 0];
-            const API_Coord3D& b = points[std::min(i + 1, n - 1)];
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
-            return std::array<double, 2>{(b.x - a.x) / length, (b.y - a.y) / length};
-        };
-        const bool ring =
-            points.front().x == points.back().x && points.front().y == points.back().y;
-        for (const double side : {1.0, -1.0}) {
-            std::vector<API_Coord3D> fence;
-            // Round an end the change begins on a cone: a fan of probes
-            // from the side round to straight on (or back), kEndStep apart.
-            const auto end = [&](size_t i, double forward) {
-                const auto t = along(i);
-                const int steps = int(std::ceil(1.5707963267948966 / kEndStep));
-                for (int k = 1; k <= steps; ++k) {
-                    const double a =
-                        1.5707963267948966 * double(forward > 0 ? k : steps + 1 - k) / steps;
-                    const double c = std::cos(a), s = std::sin(a);
-                    probe(points[i], -side * t[1] * c + forward * t[0] * s,
-                          side * t[0] * c + forward * t[1] * s, &fence);
-                }
-            };
-            if (!ring) end(0, -1.0);
-            for (size_t i = 0; i < n; ++i) {
-                const auto t = along(i);
-                // Outside a turn too the change begins on a cone.
-                const double turn =
-                    i > 0 && i + 1 < n ? Turn(points[i - 1], points[i], points[i + 1]) : 0.0;
-                if (side * turn < -kEndStep) {
-                    const double dx = points[i].x - points[i - 1].x,
-                                 dy = points[i].y - points[i - 1].y, length = std::hypot(dx, dy);
-                    const double nx = -side * dy / length, ny = side * dx / length;
-                    const int steps = int(std::ceil(std::fabs(turn) / kEndStep));
-                    for (int k = 0; k <= steps; ++k) {
-                        const double a = turn * double(k) / steps;
-                        const double c = std::cos(a), s = std::sin(a);
-                        probe(points[i], nx * c - ny * s, nx * s + ny * c, &fence);
-                    }
-                    continue;
-                }
-                probe(points[i], -side * t[1], side * t[0], &fence);
-            }
-            if (!ring) end(n - 1, 1.0);
-            if (fence.size() >= 2) {
-                lines->push_back(std::move(fence));
-                fenceBodies->push_back(runs[r].body);
-            }
-        }
-    }
-}
-
-// A point added to a run: on its segment j at s along it.
-struct RunPoint {
-    size_t r, j;
-    double s;
-    API_Coord3D at;
-};
-
-void AddToRuns(std::vector<RunPoint>& added, std::vector<Run>& runs,
-               std::vector<std::vector<API_Coord3D>>* lines)
-{
-    std::sort(added.begin(), added.end(), [](const RunPoint& a, const RunPoint& b) {
-        return std::tie(a.r, a.j, a.s) < std::tie(b.r, b.j, b.s);
-    });
-    for (size_t k = 0; k < added.size();) {
-        const size_t r = added[k].r;
-        Run& run = runs[r];
-        std::vector<API_Coord3D> points;
-        std::vector<double> design;
-        for (size_t j = 0; j < run.points.size(); ++j) {
-            points.push_back(run.points[j]);
-            design.push_back(run.design[j]);
-            for (; k < added.size() && added[k].r == r && added[k].j == j; ++k) {
-                const API_Coord3D& p = added[k].at;
-                if (p.x == points.back().x && p.y == points.back().y) continue;
-                points.push_back(p);
-                design.push_back(run.design[j] + added[k].s * (run.design[j + 1] - run.design[j]));
-            }
-        }
-        run.points = std::move(points);
-        run.design = std::move(design);
-        (*lines)[r] = run.points;
-    }
-}
-
-// Where lines of two bodies cross, the surface bends along both: a vertex
-// of each, at the height the later body's line gives there. Else the
-// earlier line's chord, not the surface, gives the crossing its height.
-void CrossRuns(std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
-               const GroundFinder& finder, double base, double step,
-               std::vector<std::vector<API_Coord3D>>* lines)
-{
-    // Only runs that meet another body's lines' box.
-    std::vector<std::pair<const PartBody*, PlanBox>> bodies;
-    std::vector<PlanBox> boxes(runs.size());
-    for (size_t r = 0; r < runs.size(); ++r) {
-        for (const API_Coord3D& p : runs[r].points) boxes[r].Add(p.x, p.y);
-        auto at = std::find_if(bodies.begin(), bodies.end(),
-                               [&](const auto& b) { return b.first == runs[r].body; });
-        if (at == bodies.end()) at = bodies.insert(bodies.end(), {runs[r].body, PlanBox{}});
-        at->second.Add(boxes[r].x0, boxes[r].y0), at->second.Add(boxes[r].x1, boxes[r].y1);
-    }
-    if (bodies.size() < 2) return;
-    // Each segment filed under the cells of step its box meets.
-    std::vector<std::pair<UInt64, std::array<UInt32, 2>>> filed;
-    const auto cellOf = [step](double v) { return Int64(std::floor(v / step)); };
-    const auto key = [](Int64 i, Int64 j) { return (UInt64(UInt32(i)) << 32) | UInt32(j); };
-    for (size_t r = 0; r < runs.size(); ++r) {
-        if (std::none_of(bodies.begin(), bodies.end(), [&](const auto& b) {
-                return b.first != runs[r].body && b.second.Meets(boxes[r]);
-            }))
-            continue;
-        for (size_t j = 0; j + 1 < runs[r].points.size(); ++j) {
-            const API_Coord3D& p = runs[r].points[j];
-            const API_Coord3D& q = runs[r].points[j + 1];
-            for (Int64 i = cellOf(std::min(p.x, q.x)); i <= cellOf(std::max(p.x, q.x)); ++i)
-                for (Int64 k = cellOf(std::min(p.y, q.y)); k <= cellOf(std::max(p.y, q.y)); ++k)
-                    filed.push_back({key(i, k), {UInt32(r), UInt32(j)}});
-        }
-    }
-    std::sort(filed.begin(), filed.end());
-    // Per run the place of its body's last link.
-    std::vector<size_t> order(runs.size(), 0);
-    for (size_t r = 0; r < runs.size(); ++r)
-        for (size_t o = 0; o < all.size(); ++o)
-            if (all[o]->body.get() == runs[r].body) order[r] = o;
-    std::vector<RunPoint> added;
-    for (size_t from = 0; from < filed.size();) {
-        size_t to = from;
-        while (to < filed.size() && filed[to].first == filed[from].first) ++to;
-        for (size_t u = from; u < to; ++u)
-            for (size_t v = u + 1; v < to; ++v) {
-                size_t r1 = filed[u].second[0], j1 = filed[u].second[1];
-                size_t r2 = filed[v].second[0], j2 = filed[v].second[1];
-                if (runs[r1].body == runs[r2].body) continue;
-                const API_Coord3D& p = runs[r1].points[j1];
-                const API_Coord3D& q = runs[r1].points[j1 + 1];
-                const API_Coord3D& a = runs[r2].points[j2];
-                const API_Coord3D& b = runs[r2].points[j2 + 1];
-                const double d1 = Cross(a, b, p.x, p.y), d2 = Cross(a, b, q.x, q.y);
-                const double d3 = Cross(p, q, a.x, a.y), d4 = Cross(p, q, b.x, b.y);
-                if ((d1 < 0) == (d2 < 0) || (d3 < 0) == (d4 < 0) || d1 == d2 || d3 == d4) continue;
-                double s1 = d1 / (d1 - d2), s2 = d3 / (d3 - d4);
-                API_Coord3D at{p.x + s1 * (q.x - p.x), p.y + s1 * (q.y - p.y), 0.0};
-                // Once, in the cell that holds it.
-                if (key(cellOf(at.x), cellOf(at.y)) != filed[from].first) continue;
-                const double l1 = std::hypot(q.x - p.x, q.y - p.y);
-                const double l2 = std::hypot(b.x - a.x, b.y - a.y);
-                const bool end1 = s1 * l1 <= kSnap || (1 - s1) * l1 <= kSnap;
-                const bool end2 = s2 * l2 <= kSnap || (1 - s2) * l2 <= kSnap;
-                if (end1 && end2) continue;
-                // Near one line's point, that point is the crossing.
-                if (end1) at = s1 < 0.5 ? p : q;
-                if (end2) at = s2 < 0.5 ? a : b;
-                const size_t later = order[r1] >= order[r2] ? r1 : r2;
-                const Run& run = runs[later];
-                const size_t j = later == r1 ? j1 : j2;
-                const double s = later == r1 ? s1 : s2;
-                const bool ownPoint = later == r1 ? end1 : end2;
-                if (!ownPoint) {
-                    double g = 0;
-                    if (!finder.At(at.x, at.y, &g)) continue;
-                    const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
-                    at.z = GradedOnLine(all, run.same, own, at.x, at.y, base, g);
-                }
-                if (!end1) added.push_back({r1, j1, s1, at});
-                if (!end2) added.push_back({r2, j2, s2, at});
-            }
-        from = to;
-    }
-    AddToRuns(added, runs, lines);
-}
-
-// Where a narrow body's change begins on a wide body's line, the narrow
-// body's fence there takes the same point, at the line's height. Else the
-// line's chord runs over the narrow body's slope and the fence's cuts into
-// it, since the change bends where the wide body does.
-void JoinFencesToWideRuns(std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
-                          const std::vector<const GradedOperation*>& wide,
-                          const GroundFinder& finder, double base, double step,
-                          std::vector<std::vector<API_Coord3D>>* lines)
-{
-    const size_t bendCount = runs.size();
-    if (lines->size() == bendCount || wide.empty()) return;
-    const auto unchanged = [&](const API_Coord3D& p) {
-        double g = 0;
-        return finder.At(p.x, p.y, &g) &&
-               GradedAbove(all, p.x, p.y, base, g) == GradedAbove(wide, p.x, p.y, base, g);
-    };
-    std::vector<PlanBox> fenceBoxes;
-    for (size_t f = bendCount; f < lines->size(); ++f) {
-        PlanBox box;
-        for (const API_Coord3D& p : (*lines)[f]) box.Add(p.x, p.y);
-        fenceBoxes.push_back(box);
-    }
-    // A point to add to fence f's segment i, at t along it.
-    struct FencePoint {
-        size_t f, i;
-        double t;
-        API_Coord3D at;
-    };
-    std::vector<FencePoint> fenced;
-    std::vector<RunPoint> added;
-    for (size_t r = 0; r < bendCount; ++r) {
-        const Run& run = runs[r];
-        if (std::none_of(wide.begin(), wide.end(),
-                         [&](const GradedOperation* op) { return op->body.get() == run.body; }))
-            continue;
-        std::vector<char> moved;
-        for (const API_Coord3D& p : run.points) moved.push_back(unchanged(p) ? 0 : 1);
-        for (size_t j = 0; j + 1 < moved.size(); ++j) {
-            if (moved[j] == moved[j + 1]) continue;
-            const API_Coord3D& p = run.points[j];
-            const API_Coord3D& q = run.points[j + 1];
-            API_Coord3D at = moved[j] ? ChangeBegins(finder, all, base, q, p, &wide)
-                                      : ChangeBegins(finder, all, base, p, q, &wide);
-            const double length = std::hypot(q.x - p.x, q.y - p.y);
-            const double s = std::hypot(at.x - p.x, at.y - p.y) / length;
-            if (s * length <= kSnap || (1 - s) * length <= kSnap) continue;
-            // The fence of that change: the nearest, within a grid step.
-            FencePoint join{0, 0, 0.0, at};
-            double nearest = step;
-            const PlanBox around = PlanBox{at.x, at.y, at.x, at.y}.Grown(step);
-            for (size_t f = bendCount; f < lines->size(); ++f) {
-                if (!fenceBoxes[f - bendCount].Meets(around)) continue;
-                const std::vector<API_Coord3D>& fence = (*lines)[f];
-                for (size_t i = 0; i + 1 < fence.size(); ++i) {
-                    const API_Coord3D& a = fence[i];
-                    const API_Coord3D& b = fence[i + 1];
-                    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-                    if (!(length2 > 0)) continue;
-                    const double t =
-                        std::clamp(((at.x - a.x) * dx + (at.y - a.y) * dy) / length2, 0.0, 1.0);
-                    const double d = std::hypot(a.x + t * dx - at.x, a.y + t * dy - at.y);
-                    if (d < nearest) nearest = d, join.f = f, join.i = i, join.t = t;
-                }
-            }
-            if (join.f == 0) continue;
-            double g = 0;
-            finder.At(at.x, at.y, &g);
-            const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
-            at.z = join.at.z = GradedOnLine(all, run.same, own, at.x, at.y, base, g);
-            fenced.push_back(join);
-            added.push_back({r, j, s, at});
-        }
-    }
-    std::sort(fenced.begin(), fenced.end(), [](const FencePoint& a, const FencePoint& b) {
-        return std::tie(a.f, a.i, a.t) < std::tie(b.f, b.i, b.t);
-    });
-    for (size_t k = 0; k < fenced.size();) {
-        const size_t f = fenced[k].f;
-        const std::vector<API_Coord3D>& fence = (*lines)[f];
-        std::vector<API_Coord3D> joined;
-        for (size_t i = 0; i < fence.size(); ++i) {
-            joined.push_back(fence[i]);
-            for (; k < fenced.size() && fenced[k].f == f && fenced[k].i == i; ++k)
-                joined.push_back(fenced[k].at);
-        }
-        (*lines)[f] = std::move(joined);
-    }
-    AddToRuns(added, runs, lines);
-}
-
-// A point of a narrow body's line that lies on the surface the wide bodies
-// make while a neighbour along the line does not: the line touches
-// or crosses it there, so both slopes start at that point, and the body's
-// fences pass through it, not beside it. Other fences do not take it.
-void AddTouchingSpots(const Run& run, const std::vector<const GradedOperation*>& wide,
-                      const GroundFinder& finder, double base, double step,
-                      std::vector<std::pair<API_Coord3D, bool>>* spots)
-{
-    // Not on a line across the body (an end), which its sides' fences
-    // fan round.
-    const size_t n = run.points.size();
-    if (run.inner || !(run.body->Narrowest() < 2 * step) ||
-        std::hypot(run.points.back().x - run.points.front().x,
-                   run.points.back().y - run.points.front().y) <= 2 * run.body->Narrowest())
-        return;
-    std::vector<char> on(n, 0);
-    for (size_t j = 0; j < n; ++j) {
-        const API_Coord3D& p = run.points[j];
-        double g = 0;
-        if (!finder.At(p.x, p.y, &g)) continue;
-        on[j] = p.z == GradedAbove(wide, p.x, p.y, base, g) ? 1 : 0;
-    }
-    // Not at a line's ends, round which its fence fans out.
-    for (size_t j = 1; j + 1 < n; ++j)
-        if (on[j] && (!on[j - 1] || !on[j + 1])) spots->push_back({run.points[j], true});
-}
-
-// Where a narrow body's line inside it (a channel's bottom) leaves the
-// ground, its side there has no width: the change begins at that spot, and
-// the nearest fence of the body passes through it, not past it across the
-// line. Only the body's own fences: another's may be near by chance.
-void JoinLeavingSpots(const std::vector<Run>& runs, const std::vector<const GradedOperation*>& wide,
-                      const GroundFinder& finder, double base, double step, size_t fencesFrom,
-                      const std::vector<const PartBody*>& fenceBodies,
-                      std::vector<std::vector<API_Coord3D>>* lines)
-{
-    struct Insert {
-        size_t line, segment;
-        double along;
-        API_Coord3D at;
-    };
-    std::vector<Insert> inserts;
-    for (const Run& run : runs) {
-        if (!run.inner || !(run.body->Narrowest() < 2 * step)) continue;
-        const size_t n = run.points.size();
-        std::vector<char> on(n, 0);
-        for (size_t j = 0; j < n; ++j) {
-            const API_Coord3D& p = run.points[j];
-            double g = 0;
-            on[j] = finder.At(p.x, p.y, &g) && p.z == GradedAbove(wide, p.x, p.y, base, g);
-        }
-        for (size_t j = 1; j + 1 < n; ++j) {
-            if (!on[j] || (on[j - 1] && on[j + 1])) continue;
-            const API_Coord3D& spot = run.points[j];
-            double best = 0.5 * run.body->Narrowest();
-            Insert found{0, 0, 0, spot};
-            bool any = false;
-            for (size_t f = 0; f < fenceBodies.size(); ++f) {
-                if (fenceBodies[f] != run.body) continue;
-                const std::vector<API_Coord3D>& fence = (*lines)[fencesFrom + f];
-                for (size_t i = 0; i + 1 < fence.size(); ++i) {
-                    const API_Coord3D& p = fence[i];
-                    const API_Coord3D& q = fence[i + 1];
-                    const double dx = q.x - p.x, dy = q.y - p.y, length2 = dx * dx + dy * dy;
-                    if (!(length2 > 0)) continue;
-                    const double t = ((spot.x - p.x) * dx + (spot.y - p.y) * dy) / length2;
-                    const double length = std::sqrt(length2);
-                    const double off = std::hypot(p.x + t * dx - spot.x, p.y + t * dy - spot.y);
-                    if (t * length <= 10 * kSnap || (1 - t) * length <= 10 * kSnap) {
-                        // A fence already through it takes it no more.
-                        if (std::hypot(p.x - spot.x, p.y - spot.y) <= kSnap ||
-                            std::hypot(q.x - spot.x, q.y - spot.y) <= kSnap)
-                            best = 0, any = false;
-                        continue;
-                    }
-                    if (off < best) best = off, found = {fencesFrom + f, i, t, spot}, any = true;
-                }
-            }
-            if (any) inserts.push_back(found);
-        }
-    }
-    std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
-        return std::tie(a.line, a.segment, a.along) > std::tie(b.line, b.segment, b.along);
-    });
-    for (const Insert& insert : inserts)
-        (*lines)[insert.line].insert((*lines)[insert.line].begin() + Int64(insert.segment) + 1,
-                                     insert.at);
-}
-
-// Where a body's edge crosses the ground (a narrow body's: the surface the
-// wide ones make) at the edge's own height, its slope there has no width:
-// the cut slope's toe and the fill slope's both start at that spot, with a
-// wedge of untouched ground between them that the grid misses. The spot
-// becomes a vertex of the edge and a toe the fences pass through.
-void AddLevelSpots(std::vector<Run>& runs, const std::vector<const GradedOperation*>& all,
-                   const std::vector<const GradedOperation*>& wide, const GroundFinder& finder,
-                   double base, std::vector<std::pair<API_Coord3D, bool>>* toes,
-                   std::vector<std::vector<API_Coord3D>>* lines)
-{
-    std::vector<RunPoint> added;
-    for (size_t r = 0; r < runs.size(); ++r) {
-        const Run& run = runs[r];
-        if (run.inner) continue;
-        const bool narrow = std::none_of(wide.begin(), wide.end(), [&](const GradedOperation* op) {
-            return op->body.get() == run.body;
-        });
-        const auto above = [&](size_t j, double s, double* x, double* y) {
-            const API_Coord3D& p = run.points[j];
-            const API_Coord3D& q = run.points[j + 1];
-            *x = p.x + s * (q.x - p.x), *y = p.y + s * (q.y - p.y);
-            double g = 0;
-            if (!finder.At(*x, *y, &g)) return 0.0;
-            if (narrow) g = GradedAbove(wide, *x, *y, base, g);
-            return run.design[j] + s * (run.design[j + 1] - run.design[j]) - (base + g);
-        };
-        std::vector<double> pieces;
-        for (size_t j = 0; j + 1 < run.points.size(); ++j) {
-            // Between the ground's bends the edge's height over the ground
-            // is linear: one spot at most in each piece, also where both
-            // ends of the segment lie on one side.
-            finder.Bends(run.points[j], run.points[j + 1], &pieces);
-            pieces.insert(pieces.begin(), 0.0);
-            pieces.push_back(1.0);
-            double x = 0, y = 0, g = 0;
-            for (size_t k = 0; k + 1 < pieces.size(); ++k) {
-                const double from = above(j, pieces[k], &x, &y);
-                const double to = above(j, pieces[k + 1], &x, &y);
-                if (!((from < 0 && to > 0) || (from > 0 && to < 0))) continue;
-                double lo = pieces[k], hi = pieces[k + 1];
-                Halve(lo, hi, 60,
-                      [&](double f) { return (above(j, f, &x, &y) < 0) == (from < 0); });
-                const double s = 0.5 * (lo + hi);
-                above(j, s, &x, &y);
-                const API_Coord3D& p = run.points[j];
-                const API_Coord3D& q = run.points[j + 1];
-                const double length = std::hypot(q.x - p.x, q.y - p.y);
-                if (s * length <= 10 * kSnap || (1 - s) * length <= 10 * kSnap) continue;
-                API_Coord3D at{x, y, 0.0};
-                finder.At(x, y, &g);
-                const double own = run.design[j] + s * (run.design[j + 1] - run.design[j]);
-                at.z = GradedOnLine(all, run.same, own, x, y, base, g);
-                added.push_back({r, j, s, at});
-                toes->push_back({at, narrow});
-            }
-        }
-    }
-    AddToRuns(added, runs, lines);
-}
-
-}  // namespace
-
-namespace grading {
-
-Grading::Grading(const MeshSurface& groundSurface, double base,
-                 const std::vector<GradedOperation>& operations)
-    : groundSurface(groundSurface),
-      vertices(groundSurface.vertices),
-      triangles(groundSurface.triangles),
-      base(base)
-{
-    for (const API_Coord3D& v : vertices) mesh.Add(v.x, v.y);
-    all.reserve(operations.size());
-    for (const GradedOperation& op : operations) {
-        if (!op.reach.Meets(mesh)) continue;
-        all.push_back(&op);
-        reached.Add(std::max(op.reach.x0, mesh.x0), std::max(op.reach.y0, mesh.y0));
-        reached.Add(std::min(op.reach.x1, mesh.x1), std::min(op.reach.y1, mesh.y1));
-    }
-    step = std::max(mesh.x1 - mesh.x0, mesh.y1 - mesh.y0) / kGridLines;
-    if (!Reaches()) return;
-    // A body narrower than two grid steps changes the ground between the
-    // grid's nodes: its own lines and fences draw it, and the grid sees
-    // only the wider ones.
-    for (const GradedOperation* op : all)
-        if (!(op->body->Narrowest() < 2 * step)) wide.push_back(op);
-    finderStore = std::make_unique<GroundFinder>(groundSurface, mesh);
-}
-
-Grading::~Grading() = default;
-
-const API_Coord3D& Grading::corner(size_t t, int k) const
-{
-    return vertices[size_t(triangles[t][size_t(k)])];
-}
-
-size_t Grading::edgeOf(size_t t, int k) const
-{
-    return size_t(std::abs(groundSurface.triangleEdges[t][size_t(k)]) - 1);
+    for (const PlanBox& b : boxes) each(b, [&](size_t at) { ++counts[at]; });
+    cellStart.assign(counts.size(), 0);
+    for (size_t i = 1; i < counts.size(); ++i) cellStart[i] = cellStart[i - 1] + counts[i - 1];
+    cellItems.assign(cellStart.back(), 0);
+    std::vector<UInt32> fill(cellStart.begin(), cellStart.end() - 1);
+    for (size_t o = 0; o < boxes.size(); ++o)
+        each(boxes[o], [&](size_t at) { cellItems[fill[at]++] = UInt32(o); });
 }
 
 template <class Visit>
-void Grading::eachMet(const API_Coord3D& p, const API_Coord3D& q, Visit visit) const
+void Refinement::Near(const PlanBox& b, Visit visit) const
 {
-    PlanBox box;
-    box.Add(p.x, p.y), box.Add(q.x, q.y);
-    finderStore->Near(box.Grown(kSnap), [&](size_t t) {
-        if (Meets(p, q, corner(t, 0), corner(t, 1), corner(t, 2))) visit(t);
-    });
-}
-
-void Grading::GradeVertices()
-{
-    // The region re-triangulated: the ground triangles the links change or
-    // a line of the display runs through. Every other ground triangle stays
-    // as it is, and the region's border is ground the links leave alone.
-    region.assign(triangles.size(), 0);
-    heights.resize(vertices.size());
-    for (size_t v = 0; v < vertices.size(); ++v) {
-        const API_Coord3D& p = vertices[v];
-        heights[v] = reached.Holds(p.x, p.y) ? GradedAbove(all, p.x, p.y, base, p.z) : p.z;
-    }
-    for (size_t t = 0; t < triangles.size(); ++t)
-        for (Int32 v : triangles[t])
-            if (heights[size_t(v)] != vertices[size_t(v)].z) region[t] = 1;
-}
-
-void Grading::CollectLines()
-{
-    const GroundFinder& finder = *finderStore;
-    // The lines of the display: where a body bends, then the fences around
-    // each change, each a polyline with its heights. A body linked twice
-    // gives its lines once.
-    runs = BendRuns(all, wide, finder, base, step, &toes);
-    lines.reserve(runs.size());
-    for (const Run& run : runs) lines.push_back(run.points);
-    bendCount = lines.size();
-
-    CrossRuns(runs, all, finder, base, step, &lines);
-    AddLevelSpots(runs, all, wide, finder, base, &toes, &lines);
-    std::vector<std::pair<API_Coord3D, bool>> spots = toes;
-    for (const Run& run : runs) AddTouchingSpots(run, wide, finder, base, step, &spots);
-    const size_t fencesFrom = lines.size();
-    std::vector<const PartBody*> fenceBodies;
-    AddNarrowFences(runs, all, wide, finder, base, step, spots, &lines, &fenceBodies);
-    JoinLeavingSpots(runs, wide, finder, base, step, fencesFrom, fenceBodies, &lines);
-    JoinFencesToWideRuns(runs, all, wide, finder, base, step, &lines);
-    gridFrom = lines.size();
-}
-
-void Grading::ResampleGrid()
-{
-    // The grid's points where the links change the ground, and their
-    // neighbours; each found in the ground triangle that holds it. Where a
-    // grid line runs from a changed node to an unchanged one, the last point
-    // of the ground on it is where the change begins: joined cell by cell,
-    // these points fence the change in, so that no triangle spans from a
-    // changed point over unchanged ground.
-    nx = Int64((mesh.x1 - mesh.x0) / step) + 1;
-    ny = Int64((mesh.y1 - mesh.y0) / step) + 1;
-    // Per node: 0 not on the surface or far from the links, 1 unchanged,
-    // 2 changed.
-    state.assign(size_t(nx * ny), 0);
-    nodeHeights.assign(size_t(nx * ny), 0.0);
-    nodeTriangles.assign(size_t(nx * ny), 0);
-    PlanBox near;
-    for (const GradedOperation* op : wide)
-        near.Add(op->reach.x0, op->reach.y0), near.Add(op->reach.x1, op->reach.y1);
-    near = near.Grown(step);
-    for (size_t t = 0; t < triangles.size() && !wide.empty(); ++t) {
-        const API_Coord3D& a = vertices[size_t(triangles[t][0])];
-        const API_Coord3D& b = vertices[size_t(triangles[t][1])];
-        const API_Coord3D& c = vertices[size_t(triangles[t][2])];
-        PlanBox box;
-        box.Add(a.x, a.y), box.Add(b.x, b.y), box.Add(c.x, c.y);
-        if (!box.Meets(near)) continue;
-        const double area = Cross(a, b, c.x, c.y);
-        if (!(area > 0)) continue;
-        const Int64 i0 = std::max<Int64>(0, Int64(std::ceil((box.x0 - mesh.x0) / step)));
-        const Int64 i1 = std::min<Int64>(nx - 1, Int64(std::floor((box.x1 - mesh.x0) / step)));
-        const Int64 j0 = std::max<Int64>(0, Int64(std::ceil((box.y0 - mesh.y0) / step)));
-        const Int64 j1 = std::min<Int64>(ny - 1, Int64(std::floor((box.y1 - mesh.y0) / step)));
-        for (Int64 j = j0; j <= j1; ++j)
-            for (Int64 i = i0; i <= i1; ++i) {
-                const size_t at = size_t(j * nx + i);
-                if (state[at] != 0) continue;
-                const double x = mesh.x0 + double(i) * step, y = mesh.y0 + double(j) * step;
-                const double wa = Cross(b, c, x, y), wb = Cross(c, a, x, y), wc = Cross(a, b, x, y);
-                if (wa < 0 || wb < 0 || wc < 0) continue;
-                const double z = (wa * a.z + wb * b.z + wc * c.z) / area;
-                nodeHeights[at] = GradedAbove(all, x, y, base, z);
-                nodeTriangles[at] = UInt32(t);
-                const double widely =
-                    wide.size() == all.size() ? nodeHeights[at] : GradedAbove(wide, x, y, base, z);
-                state[at] = widely != z ? 2 : 1;
-                if (nodeHeights[at] != z) region[t] = 1;
-                // Where a narrow body changes it, the node is no point.
-                if (widely != nodeHeights[at]) state[at] |= 4;
-            }
-    }
-}
-
-void Grading::FenceGrid()
-{
-    const GroundFinder& finder = *finderStore;
-    const auto node = [&](Int64 i, Int64 j) { return char(state[size_t(j * nx + i)] & 3); };
-    const auto nodeAt = [&](Int64 i, Int64 j) {
-        return API_Coord3D{mesh.x0 + double(i) * step, mesh.y0 + double(j) * step, 0.0};
-    };
-    {
-        // Per cell, its corners counter-clockwise from (i, j); side k runs
-        // from corner k to corner k + 1.
-        static constexpr Int64 kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (Int64 j = 0; j + 1 < ny; ++j)
-            for (Int64 i = 0; i + 1 < nx; ++i) {
-                char s[4];
-                int changed = 0;
-                for (int k = 0; k < 4; ++k) {
-                    s[k] = node(i + kCorner[k][0], j + kCorner[k][1]);
-                    changed += s[k] == 2 ? 1 : 0;
-                }
-                if (changed == 0 || changed == 4 || std::find(s, s + 4, 0) != s + 4) continue;
-                API_Coord3D cross[4];
-                for (int k = 0; k < 4; ++k) {
-                    const int n = (k + 1) % 4;
-                    if (s[k] == s[n]) continue;
-                    const int from = s[k] == 1 ? k : n, to = s[k] == 1 ? n : k;
-                    cross[k] = ChangeBegins(finder, wide, base,
-                                            nodeAt(i + kCorner[from][0], j + kCorner[from][1]),
-                                            nodeAt(i + kCorner[to][0], j + kCorner[to][1]));
-                    // A narrow body may change the ground where the wide
-                    // ones leave it.
-                    if (wide.size() != all.size())
-                        cross[k].z = NarrowlyGraded(all, wide, cross[k], base);
-                }
-                // A saddle: the changed corners are fenced off each alone.
-                if (changed == 2 && s[0] == s[2]) {
-                    for (int k = 0; k < 4; ++k)
-                        if (s[k] == 2) lines.push_back({cross[(k + 3) % 4], cross[k]});
-                    continue;
-                }
-                API_Coord3D ends[2];
-                int found = 0;
-                for (int k = 0; k < 4; ++k)
-                    if (s[k] != s[(k + 1) % 4]) ends[found++] = cross[k];
-                lines.push_back({ends[0], ends[1]});
-            }
-    }
-}
-
-void Grading::BendFences()
-{
-    // Each fence segment by the grid's cells its box meets.
-    const auto cellOf = [&](double x, double y) {
-        return std::make_pair(Int64(std::floor((x - mesh.x0) / step)),
-                              Int64(std::floor((y - mesh.y0) / step)));
-    };
-    std::unordered_map<Int64, std::vector<std::array<size_t, 2>>> cells;
-    const auto key = [](Int64 i, Int64 j) { return (j << 32) ^ (i & 0xffffffff); };
-    for (size_t l = bendCount; l < lines.size(); ++l)
-        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
-            const auto [i0, j0] = cellOf(std::min(lines[l][i].x, lines[l][i + 1].x),
-                                         std::min(lines[l][i].y, lines[l][i + 1].y));
-            const auto [i1, j1] = cellOf(std::max(lines[l][i].x, lines[l][i + 1].x),
-                                         std::max(lines[l][i].y, lines[l][i + 1].y));
-            for (Int64 v = j0; v <= j1; ++v)
-                for (Int64 u = i0; u <= i1; ++u) cells[key(u, v)].push_back({l, i});
+    if (columns == 0) return;
+    const Int32 c0 = std::clamp(Int32(std::floor((b.x0 - cellX0) / cell)), 0, columns - 1);
+    const Int32 c1 = std::clamp(Int32(std::floor((b.x1 - cellX0) / cell)), 0, columns - 1);
+    const Int32 r0 = std::clamp(Int32(std::floor((b.y0 - cellY0) / cell)), 0, rows - 1);
+    const Int32 r1 = std::clamp(Int32(std::floor((b.y1 - cellY0) / cell)), 0, rows - 1);
+    for (Int32 r = r0; r <= r1; ++r)
+        for (Int32 c = c0; c <= c1; ++c) {
+            const size_t at = size_t(r) * size_t(columns) + size_t(c);
+            for (UInt32 k = cellStart[at]; k < cellStart[at + 1]; ++k) visit(cellItems[k]);
         }
-    // A ray's end is a bend of the line where the slope meets the ground:
-    // the nearest fence of its kind runs through it.
-    struct Insert {
-        size_t line, segment;
-        double along;
-        API_Coord3D at;
-    };
-    std::vector<Insert> inserts;
-    for (const auto& [toe, narrow] : toes) {
-        const auto [ci, cj] = cellOf(toe.x, toe.y);
-        double best = step;
-        Insert found{0, 0, 0, toe};
-        bool any = false;
-        for (Int64 v = cj - 1; v <= cj + 1; ++v)
-            for (Int64 u = ci - 1; u <= ci + 1; ++u) {
-                const auto cell = cells.find(key(u, v));
-                if (cell == cells.end()) continue;
-                for (const auto& [l, i] : cell->second) {
-                    if ((l < gridFrom) != narrow) continue;
-                    const API_Coord3D& p = lines[l][i];
-                    const API_Coord3D& q = lines[l][i + 1];
-                    const double dx = q.x - p.x, dy = q.y - p.y, length2 = dx * dx + dy * dy;
-                    if (!(length2 > 0)) continue;
-                    const double f = ((toe.x - p.x) * dx + (toe.y - p.y) * dy) / length2;
-                    const double length = std::sqrt(length2);
-                    if (f * length <= 10 * kSnap || (1 - f) * length <= 10 * kSnap) continue;
-                    const double off = std::hypot(p.x + f * dx - toe.x, p.y + f * dy - toe.y);
-                    if (off < best) best = off, found = {l, i, f, toe}, any = true;
-                }
-            }
-        if (any) inserts.push_back(found);
-    }
-    std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
-        return std::tie(a.line, a.segment, a.along) > std::tie(b.line, b.segment, b.along);
-    });
-    for (const Insert& insert : inserts)
-        lines[insert.line].insert(lines[insert.line].begin() + Int64(insert.segment) + 1,
-                                  insert.at);
 }
 
-template <class Changed>
-bool Grading::NearestTurn(API_Coord3D* p, double ux, double uy, Changed changed) const
+bool Refinement::GroundAt(double x, double y, double* z) const
 {
-    const auto at = [&](double d) { return changed(p->x + d * ux, p->y + d * uy); };
-    const bool here = at(0);
-    double best = 0, bestOff = step;
     bool found = false;
-    for (const double way : {-1.0, 1.0}) {
-        double last = 0;
-        for (double d = kFenceOffset; d < 2 * bestOff; d *= 2) {
-            const double t = way * std::min(d, bestOff);
-            if (at(t) != here) {
-                double kept = here ? t : last, moved = here ? last : t;
-                Halve(kept, moved, 48, [&](double f) { return !at(f); });
-                if (std::fabs(kept) <= bestOff)
-                    best = kept, bestOff = std::fabs(kept), found = true;
-                break;
-            }
-            last = t;
-        }
+    Near(PlanBox{x, y, x, y}, [&](UInt32 o) {
+        if (found) return;
+        const auto& t = groundSurface.triangles[groundOf[o]];
+        const API_Coord3D& a = groundSurface.vertices[size_t(t[0])];
+        const API_Coord3D& b = groundSurface.vertices[size_t(t[1])];
+        const API_Coord3D& c = groundSurface.vertices[size_t(t[2])];
+        const double area = Orient(a, b, c.x, c.y);
+        if (!(area > 0)) return;
+        const double wa = Orient(b, c, x, y), wb = Orient(c, a, x, y), wc = Orient(a, b, x, y);
+        const double spare = -1e-9 * area;
+        if (wa < spare || wb < spare || wc < spare) return;
+        *z = (wa * a.z + wb * b.z + wc * c.z) / area;
+        found = true;
+    });
+    return found;
+}
+
+bool Refinement::NearStep(double x, double y) const
+{
+    for (const Step& s : steps) {
+        if (!s.box.Holds(x, y)) continue;
+        const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
+        double f = length2 > 0 ? ((x - s.a.x) * dx + (y - s.a.y) * dy) / length2 : 0.0;
+        f = std::clamp(f, 0.0, 1.0);
+        if (std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) return true;
     }
-    if (!found) return false;
-    p->x += best * ux, p->y += best * uy;
+    return false;
+}
+
+void Refinement::Relink(Int32 t, Int32 from, Int32 to)
+{
+    if (t < 0) return;
+    for (Int32& n : tris[size_t(t)].n)
+        if (n == from) n = to;
+}
+
+Int32 Refinement::SplitEdge(Int32 t, int k, double s)
+{
+    const Triangle tri = tris[size_t(t)];
+    const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)],
+                c = tri.v[size_t((k + 2) % 3)];
+    const Int32 u = tri.n[size_t(k)], nb = tri.n[size_t((k + 1) % 3)],
+                nc = tri.n[size_t((k + 2) % 3)];
+    if (u == kBeyond) return -1;
+    {
+        // No vertex right beside another: the split would leave a sliver
+        // of no area.
+        const API_Coord3D& pa = points[size_t(a)];
+        const API_Coord3D& pb = points[size_t(b)];
+        const double x = pa.x + s * (pb.x - pa.x), y = pa.y + s * (pb.y - pa.y);
+        const double length = std::hypot(pb.x - pa.x, pb.y - pa.y);
+        if (!(s * length > kSnap && (1 - s) * length > kSnap)) return -1;
+        std::vector<Int32> opposite{c};
+        if (u >= 0)
+            for (Int32 w : tris[size_t(u)].v)
+                if (w != a && w != b) opposite.push_back(w);
+        for (Int32 w : opposite)
+            if (std::fabs(Orient(pa, pb, points[size_t(w)].x, points[size_t(w)].y)) <=
+                    kSnap * length &&
+                std::hypot(points[size_t(w)].x - x, points[size_t(w)].y - y) < length)
+                return -1;
+    }
+    if (kept.erase(Pair(a, b)) != 0) {
+        kept.insert(Pair(a, Int32(points.size())));
+        kept.insert(Pair(Int32(points.size()), b));
+    }
+    const API_Coord3D& pa = points[size_t(a)];
+    const API_Coord3D& pb = points[size_t(b)];
+    const Int32 m = Int32(points.size());
+    points.push_back(
+        {pa.x + s * (pb.x - pa.x), pa.y + s * (pb.y - pa.y), pa.z + s * (pb.z - pa.z)});
+    heights.push_back(std::numeric_limits<double>::quiet_NaN());
+    vertexTriangle.push_back(t);
+    const Int32 t2 = Int32(tris.size());
+    tris.push_back({{m, b, c}, {u, nb, t}, tri.origin});
+    tris[size_t(t)] = {{a, m, c}, {u, t2, nc}, tri.origin};
+    pieces[tri.origin].push_back(t2);
+    Relink(nb, t, t2);
+    vertexTriangle[size_t(a)] = t, vertexTriangle[size_t(c)] = t, vertexTriangle[size_t(b)] = t2;
+    if (u >= 0) {
+        const Triangle other = tris[size_t(u)];
+        int j = 0;
+        while (j < 3 && !(other.v[size_t(j)] == b && other.v[size_t((j + 1) % 3)] == a)) ++j;
+        const Int32 d = other.v[size_t((j + 2) % 3)];
+        const Int32 ua = other.n[size_t((j + 1) % 3)], ub = other.n[size_t((j + 2) % 3)];
+        const Int32 u2 = Int32(tris.size());
+        tris.push_back({{m, a, d}, {t, ua, u}, other.origin});
+        tris[size_t(u)] = {{b, m, d}, {t2, u2, ub}, other.origin};
+        pieces[other.origin].push_back(u2);
+        Relink(ua, u, u2);
+        tris[size_t(t)].n[0] = u2;
+        tris[size_t(t2)].n[0] = u;
+        vertexTriangle[size_t(d)] = u;
+    }
+    return m;
+}
+
+Int32 Refinement::SplitTriangle(Int32 t, double x, double y)
+{
+    const Triangle tri = tris[size_t(t)];
+    const API_Coord3D& a = points[size_t(tri.v[0])];
+    const API_Coord3D& b = points[size_t(tri.v[1])];
+    const API_Coord3D& c = points[size_t(tri.v[2])];
+    const double area = Orient(a, b, c.x, c.y);
+    const double wa = Orient(b, c, x, y) / area, wb = Orient(c, a, x, y) / area;
+    const Int32 p = Int32(points.size());
+    points.push_back({x, y, wa * a.z + wb * b.z + (1 - wa - wb) * c.z});
+    heights.push_back(std::numeric_limits<double>::quiet_NaN());
+    vertexTriangle.push_back(t);
+    const Int32 t2 = Int32(tris.size()), t3 = t2 + 1;
+    tris[size_t(t)] = {{tri.v[0], tri.v[1], p}, {tri.n[0], t2, t3}, tri.origin};
+    tris.push_back({{tri.v[1], tri.v[2], p}, {tri.n[1], t3, t}, tri.origin});
+    tris.push_back({{tri.v[2], tri.v[0], p}, {tri.n[2], t, t2}, tri.origin});
+    pieces[tri.origin].push_back(t2);
+    pieces[tri.origin].push_back(t3);
+    Relink(tri.n[1], t, t2);
+    Relink(tri.n[2], t, t3);
+    vertexTriangle[size_t(tri.v[2])] = t2;
+    return p;
+}
+
+Int32 Refinement::Locate(double x, double y) const
+{
+    Int32 found = -1;
+    Near(PlanBox{x, y, x, y}, [&](UInt32 o) {
+        if (found >= 0) return;
+        for (Int32 t : pieces[o]) {
+            const Triangle& tri = tris[size_t(t)];
+            const API_Coord3D& a = points[size_t(tri.v[0])];
+            const API_Coord3D& b = points[size_t(tri.v[1])];
+            const API_Coord3D& c = points[size_t(tri.v[2])];
+            bool inside = true;
+            for (const auto& [p, q] : {std::pair{&a, &b}, std::pair{&b, &c}, std::pair{&c, &a}})
+                inside =
+                    inside && Orient(*p, *q, x, y) >= -kSnap * std::hypot(q->x - p->x, q->y - p->y);
+            if (inside) {
+                found = t;
+                return;
+            }
+        }
+    });
+    return found;
+}
+
+Int32 Refinement::InsertPoint(double x, double y)
+{
+    const Int32 t = Locate(x, y);
+    if (t < 0) return -1;
+    const Triangle& tri = tris[size_t(t)];
+    for (int k = 0; k < 3; ++k) {
+        const API_Coord3D& a = points[size_t(tri.v[size_t(k)])];
+        if (std::hypot(x - a.x, y - a.y) <= kSnap) return tri.v[size_t(k)];
+    }
+    for (int k = 0; k < 3; ++k) {
+        const API_Coord3D& a = points[size_t(tri.v[size_t(k)])];
+        const API_Coord3D& b = points[size_t(tri.v[size_t((k + 1) % 3)])];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(Orient(a, b, x, y) <= kSnap * length)) continue;
+        const double s = ((x - a.x) * (b.x - a.x) + (y - a.y) * (b.y - a.y)) / (length * length);
+        return SplitEdge(t, k, std::clamp(s, 0.0, 1.0));
+    }
+    return SplitTriangle(t, x, y);
+}
+
+void Refinement::Fan(Int32 v, std::vector<Int32>* fan) const
+{
+    fan->clear();
+    const Int32 start = vertexTriangle[size_t(v)];
+    if (start < 0) return;
+    const auto at = [&](Int32 t) {
+        const auto& corners = tris[size_t(t)].v;
+        return corners[0] == v ? 0 : corners[1] == v ? 1 : 2;
+    };
+    Int32 t = start;
+    bool open = false;
+    for (size_t guard = 0; guard < 4096; ++guard) {
+        fan->push_back(t);
+        const Int32 next = tris[size_t(t)].n[size_t((at(t) + 2) % 3)];
+        if (next < 0) {
+            open = true;
+            break;
+        }
+        if (next == start) break;
+        t = next;
+    }
+    if (!open) return;
+    t = start;
+    for (size_t guard = 0; guard < 4096; ++guard) {
+        const Int32 before = tris[size_t(t)].n[size_t(at(t))];
+        if (before < 0) break;
+        t = before;
+        fan->push_back(t);
+    }
+}
+
+Int32 Refinement::Keep(Int32 v, Int32 w)
+{
+    if (w >= 0 && w != v) kept.insert(Pair(v, w));
+    return w;
+}
+
+void Refinement::Flip(Int32 t, int k)
+{
+    const Triangle tri = tris[size_t(t)];
+    const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)],
+                c = tri.v[size_t((k + 2) % 3)];
+    const Int32 u = tri.n[size_t(k)], nb = tri.n[size_t((k + 1) % 3)],
+                nc = tri.n[size_t((k + 2) % 3)];
+    const Triangle other = tris[size_t(u)];
+    int j = 0;
+    while (j < 2 && !(other.v[size_t(j)] == b && other.v[size_t((j + 1) % 3)] == a)) ++j;
+    const Int32 d = other.v[size_t((j + 2) % 3)];
+    const Int32 ua = other.n[size_t((j + 1) % 3)], ub = other.n[size_t((j + 2) % 3)];
+    tris[size_t(t)] = {{a, d, c}, {ua, u, nc}, tri.origin};
+    tris[size_t(u)] = {{b, c, d}, {nb, t, ub}, other.origin};
+    Relink(ua, u, t);
+    Relink(nb, t, u);
+    vertexTriangle[size_t(a)] = t, vertexTriangle[size_t(c)] = t, vertexTriangle[size_t(d)] = t;
+    vertexTriangle[size_t(b)] = u;
+}
+
+bool Refinement::Mend(Int32 t)
+{
+    // A sliver across an edge that is neither the ground's nor a line's:
+    // the edge turned to the other diagonal when both new triangles are
+    // better shaped.
+    const Triangle& tri = tris[size_t(t)];
+    const API_Coord3D* p[3];
+    for (int k = 0; k < 3; ++k) p[k] = &points[size_t(tri.v[size_t(k)])];
+    const double shape = Shape(*p[0], *p[1], *p[2]);
+    if (!(shape < 0.05)) return false;
+    int longest = 0;
+    double most = -1;
+    for (int k = 0; k < 3; ++k) {
+        const double length = std::hypot(p[(k + 1) % 3]->x - p[k]->x, p[(k + 1) % 3]->y - p[k]->y);
+        if (length > most) most = length, longest = k;
+    }
+    const Int32 u = tri.n[size_t(longest)];
+    if (u < 0) return false;
+    const Int32 a = tri.v[size_t(longest)], b = tri.v[size_t((longest + 1) % 3)],
+                c = tri.v[size_t((longest + 2) % 3)];
+    // A line's or the ground's edge turns only where the triangle lies flat
+    // along it: its third corner on the edge, which then runs through it.
+    const bool flat = Flat(*p[0], *p[1], *p[2]);
+    const bool line = kept.count(Pair(a, b)) != 0;
+    if (line && !flat && !(shape < kFlat)) return false;
+    const Triangle& other = tris[size_t(u)];
+    Int32 d = -1;
+    for (int j = 0; j < 3; ++j)
+        if (other.v[size_t(j)] != a && other.v[size_t(j)] != b) d = other.v[size_t(j)];
+    if (d < 0) return false;
+    const API_Coord3D &pa = points[size_t(a)], &pb = points[size_t(b)], &pc = points[size_t(c)],
+                      &pd = points[size_t(d)];
+    const double before = std::min(shape, Shape(pb, pa, pd));
+    const double after = std::min(Shape(pa, pd, pc), Shape(pb, pc, pd));
+    // A triangle of no area turns whenever that gives both new ones area:
+    // it hides its third corner on the edge, where no split of the edge may
+    // then stand, and the triangle across would keep its chord.
+    if (!(after > before) || !(after > (flat ? 0.0 : 1e-6))) return false;
+    Flip(t, longest);
+    if (line) {
+        kept.erase(Pair(a, b));
+        kept.insert(Pair(a, c));
+        kept.insert(Pair(c, b));
+    }
     return true;
 }
 
-void Grading::MeetToes()
+Int32 Refinement::InsertSegment(Int32 v, double x, double y)
 {
-    if (wide.empty() || wide.size() == all.size() || bendCount == gridFrom ||
-        gridFrom == lines.size())
-        return;
-    const GroundFinder& finder = *finderStore;
-    // Changed by the wide bodies; by the narrow ones over the wide ones.
-    const auto widely = [&](double x, double y) {
-        double g = 0;
-        return finder.At(x, y, &g) && GradedAbove(wide, x, y, base, g) != g;
-    };
-    const auto narrowly = [&](double x, double y) {
-        double g = 0;
-        return finder.At(x, y, &g) &&
-               GradedAbove(all, x, y, base, g) != GradedAbove(wide, x, y, base, g);
-    };
-    // The grid's fence segments by the cells their boxes meet.
-    const auto cellOf = [&](double v, double from) { return Int64(std::floor((v - from) / step)); };
-    const auto key = [](Int64 i, Int64 j) { return (j << 32) ^ (i & 0xffffffff); };
-    std::unordered_map<Int64, std::vector<std::array<size_t, 2>>> cells;
-    for (size_t l = gridFrom; l < lines.size(); ++l)
-        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
-            const API_Coord3D& a = lines[l][i];
-            const API_Coord3D& b = lines[l][i + 1];
-            for (Int64 v = cellOf(std::min(a.y, b.y), mesh.y0);
-                 v <= cellOf(std::max(a.y, b.y), mesh.y0); ++v)
-                for (Int64 u = cellOf(std::min(a.x, b.x), mesh.x0);
-                     u <= cellOf(std::max(a.x, b.x), mesh.x0); ++u)
-                    cells[key(u, v)].push_back({l, i});
-        }
-    struct Insert {
-        size_t line, segment;
-        double along;
-        API_Coord3D at;
-    };
-    std::vector<Insert> inserts;
-    for (size_t l = bendCount; l < gridFrom; ++l)
-        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
-            const API_Coord3D& p = lines[l][i];
-            const API_Coord3D& q = lines[l][i + 1];
-            const double length = std::hypot(q.x - p.x, q.y - p.y);
-            if (!(length > 0)) continue;
-            std::vector<std::array<size_t, 2>> met;
-            for (Int64 v = cellOf(std::min(p.y, q.y), mesh.y0);
-                 v <= cellOf(std::max(p.y, q.y), mesh.y0); ++v)
-                for (Int64 u = cellOf(std::min(p.x, q.x), mesh.x0);
-                     u <= cellOf(std::max(p.x, q.x), mesh.x0); ++u) {
-                    const auto cell = cells.find(key(u, v));
-                    if (cell != cells.end())
-                        met.insert(met.end(), cell->second.begin(), cell->second.end());
-                }
-            std::sort(met.begin(), met.end());
-            met.erase(std::unique(met.begin(), met.end()), met.end());
-            for (const auto& [g, j] : met) {
-                const API_Coord3D& a = lines[g][j];
-                const API_Coord3D& b = lines[g][j + 1];
-                Crossing c;
-                if (!Crosses(p, q, a, b, &c) || !c.splitsEdge || !c.splitsSegment) continue;
-                // The crossing of the chords, moved in turns onto the wide
-                // toe across the narrow fence and onto the narrow body's
-                // change along the wide fence: both are straight near it.
-                const double edge = std::hypot(b.x - a.x, b.y - a.y);
-                const double vx = (q.x - p.x) / length, vy = (q.y - p.y) / length;
-                const double ux = (b.x - a.x) / edge, uy = (b.y - a.y) / edge;
-                API_Coord3D at = c.at;
-                bool meets = NearestTurn(&at, vx, vy, widely);
-                for (int k = 0; k < 8 && meets; ++k) {
-                    const API_Coord3D before = at;
-                    meets = NearestTurn(&at, ux, uy, narrowly) && NearestTurn(&at, vx, vy, widely);
-                    if (std::hypot(at.x - before.x, at.y - before.y) < kSnap) break;
-                }
-                double z = 0;
-                if (!meets || !finder.At(at.x, at.y, &z)) continue;
-                at.z = GradedAbove(all, at.x, at.y, base, z);
-                inserts.push_back({l, i, c.s, at});
-                inserts.push_back({g, j, c.t, at});
+    std::vector<Int32> fan;
+    for (size_t guard = 0; guard < 1000000 && v >= 0; ++guard) {
+        const API_Coord3D pv = points[size_t(v)];
+        const double dx = x - pv.x, dy = y - pv.y, length = std::hypot(dx, dy);
+        if (length <= kSnap) return v;
+        Fan(v, &fan);
+        Int32 next = -1;
+        for (Int32 t : fan) {
+            const Triangle tri = tris[size_t(t)];
+            const int i = tri.v[0] == v ? 0 : tri.v[1] == v ? 1 : 2;
+            const Int32 a = tri.v[size_t((i + 1) % 3)], b = tri.v[size_t((i + 2) % 3)];
+            const API_Coord3D pa = points[size_t(a)], pb = points[size_t(b)];
+            const double la = std::hypot(pa.x - pv.x, pa.y - pv.y);
+            const double lb = std::hypot(pb.x - pv.x, pb.y - pv.y);
+            const double sa = Orient(pv, pa, x, y) / (la * length);
+            const double sb = Orient(pv, pb, x, y) / (lb * length);
+            // Along an edge out of v.
+            if (std::fabs(sa) * length <= kSnap && (pa.x - pv.x) * dx + (pa.y - pv.y) * dy > 0) {
+                if (length < la - kSnap) return Keep(v, SplitEdge(t, i, length / la));
+                next = Keep(v, a);
+                break;
             }
+            if (std::fabs(sb) * length <= kSnap && (pb.x - pv.x) * dx + (pb.y - pv.y) * dy > 0) {
+                if (length < lb - kSnap) return Keep(v, SplitEdge(t, (i + 2) % 3, 1 - length / lb));
+                next = Keep(v, b);
+                break;
+            }
+            if (!(sa > 0 && sb < 0)) continue;
+            if (std::hypot(x - pa.x, y - pa.y) <= kSnap) return Keep(v, a);
+            if (std::hypot(x - pb.x, y - pb.y) <= kSnap) return Keep(v, b);
+            const double lab = std::hypot(pb.x - pa.x, pb.y - pa.y);
+            const double beyond = Orient(pa, pb, x, y) / lab;
+            if (beyond > kSnap) return Keep(v, SplitTriangle(t, x, y));
+            const double oa = Orient(pv.x, pv.y, x, y, pa.x, pa.y);
+            const double ob = Orient(pv.x, pv.y, x, y, pb.x, pb.y);
+            double s = oa / (oa - ob);
+            if (beyond >= -kSnap)
+                s = ((x - pa.x) * (pb.x - pa.x) + (y - pa.y) * (pb.y - pa.y)) / (lab * lab);
+            s = std::clamp(s, 0.0, 1.0);
+            Int32 reached = -1;
+            if (s * lab <= kSnap)
+                reached = a;
+            else if ((1 - s) * lab <= kSnap)
+                reached = b;
+            else if (tri.n[size_t((i + 1) % 3)] == kOutline) {
+                SplitEdge(t, (i + 1) % 3, s);
+                return -1;
+            } else {
+                reached = SplitEdge(t, (i + 1) % 3, s);
+                // v lies on the far edge, where no split may stand: the
+                // edge turned, the chain goes on from v.
+                if (reached < 0 && Flat(pv, pa, pb) && Mend(t)) {
+                    next = v;
+                    break;
+                }
+            }
+            if (beyond >= -kSnap) return Keep(v, reached);
+            next = Keep(v, reached);
+            break;
         }
-    std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
-        return std::tie(a.line, a.segment, a.along) > std::tie(b.line, b.segment, b.along);
-    });
-    for (const Insert& insert : inserts)
-        lines[insert.line].insert(lines[insert.line].begin() + Int64(insert.segment) + 1,
-                                  insert.at);
-}
-
-bool Grading::JoinRegion()
-{
-    // Every ground triangle a line runs through joins the region.
-    firstSegment.assign(lines.size() + 1, 0);
-    for (size_t l = 0; l < lines.size(); ++l)
-        firstSegment[l + 1] = firstSegment[l] + lines[l].size() - 1;
-    for (const auto& line : lines)
-        for (size_t i = 0; i + 1 < line.size(); ++i)
-            eachMet(line[i], line[i + 1], [&](size_t t) { region[t] = 1; });
-
-    // Each ground edge's number of region triangles: 2 inside, 1 on its border.
-    uses.assign(groundSurface.edges.size(), 0);
-    inRegion = 0;
-    for (size_t t = 0; t < triangles.size(); ++t) {
-        if (!region[t]) continue;
-        ++inRegion;
-        for (int k = 0; k < 3; ++k) ++uses[edgeOf(t, k)];
+        v = next;
     }
-    return inRegion > 0;
+    return -1;
 }
 
-void Grading::CrossEdges()
+void Refinement::InsertLine(const std::vector<API_Coord3D>& line)
 {
-    // Where the lines cross the ground edges inside the region. A line that
-    // leaves the region (off the surface) loses that segment.
-    std::vector<Crossing> along;
-    // Where each fence segment's crossing with a ground edge went: both
-    // triangles of the edge meet it.
-    std::unordered_map<UInt64, Crossing> toeOf;
-    dropped.assign(firstSegment.back(), 0);
-    outline.assign(groundSurface.edges.size(), 0);
-    for (const auto& b : groundSurface.border) outline[size_t(b[2] - 1)] = 1;
-    // Per ground edge a bend line runs along: the edge, the line and its
-    // segment. A fence crossing such an edge crosses the bend line there.
-    std::vector<std::array<size_t, 3>> bendAlong;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        if (l == bendCount) std::sort(bendAlong.begin(), bendAlong.end());
-        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
-            const size_t segment = firstSegment[l] + i;
-            eachMet(lines[l][i], lines[l][i + 1], [&](size_t t) {
-                for (int k = 0; k < 3; ++k) {
-                    const size_t e = edgeOf(t, k);
-                    const auto& ends = groundSurface.edges[e];
-                    if (l < bendCount &&
-                        Along(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
-                              vertices[size_t(ends[1])]))
-                        bendAlong.push_back({e, l, i});
-                    Crossing c;
-                    along.clear();
-                    if (Crosses(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
-                                vertices[size_t(ends[1])], &c))
-                        along.push_back(c);
-                    else
-                        Overlaps(lines[l][i], lines[l][i + 1], vertices[size_t(ends[0])],
-                                 vertices[size_t(ends[1])], &along);
-                    for (Crossing& found : along) {
-                        if (uses[e] < 2) {
-                            // A line ending on the terrain's outline splits it.
-                            if (outline[e] && found.splitsEdge && !found.splitsSegment) {
-                                found.edge = UInt32(e);
-                                found.at.z = found.s < 0.5 ? lines[l][i].z : lines[l][i + 1].z;
-                                outlineSplits.push_back(found);
-                            } else if (found.splitsEdge) {
-                                dropped[segment] = 1;
-                            }
-                            continue;
+    std::vector<std::pair<double, double>> spans;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const API_Coord3D& p = line[i];
+        const API_Coord3D& q = line[i + 1];
+        const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
+        if (!(length > kSnap)) continue;
+        // The stretches of the segment on reached ground triangles.
+        spans.clear();
+        PlanBox box;
+        box.Add(p.x, p.y), box.Add(q.x, q.y);
+        Near(box.Grown(kSnap), [&](UInt32 o) {
+            const auto& t = groundSurface.triangles[groundOf[o]];
+            double from = 0, to = 1;
+            for (int k = 0; k < 3 && from <= to; ++k) {
+                const API_Coord3D& a = groundSurface.vertices[size_t(t[size_t(k)])];
+                const API_Coord3D& b = groundSurface.vertices[size_t(t[size_t((k + 1) % 3)])];
+                const double spare = kSnap * std::hypot(b.x - a.x, b.y - a.y);
+                const double at = Orient(a, b, p.x, p.y) + spare;
+                const double slope = Orient(a, b, q.x, q.y) - Orient(a, b, p.x, p.y);
+                if (slope == 0) {
+                    if (at < 0) from = 2;
+                } else if (slope > 0) {
+                    from = std::max(from, -at / slope);
+                } else {
+                    to = std::min(to, -at / slope);
+                }
+            }
+            if (from <= to) spans.push_back({from, to});
+        });
+        std::sort(spans.begin(), spans.end());
+        const double joined = kSnap / length;
+        for (size_t s = 0; s < spans.size();) {
+            double from = spans[s].first, to = spans[s].second;
+            for (++s; s < spans.size() && spans[s].first <= to + joined; ++s)
+                to = std::max(to, spans[s].second);
+            if ((to - from) * length <= kSnap) continue;
+            const Int32 v = InsertPoint(p.x + from * dx, p.y + from * dy);
+            if (v >= 0) InsertSegment(v, p.x + to * dx, p.y + to * dy);
+        }
+    }
+}
+
+void Refinement::InsertLines()
+{
+    // A body linked twice (its cut and its fill) gives its lines once.
+    std::vector<const PartBody*> done;
+    for (const GradedOperation* op : all) {
+        const PartBody* body = op->body.get();
+        if (std::find(done.begin(), done.end(), body) != done.end()) continue;
+        done.push_back(body);
+        std::vector<std::vector<API_Coord3D>> lines = body->BendLines();
+        std::vector<StepPiece> stepPieces;
+        for (const auto& crease : body->Creases()) lines.push_back(crease);
+        // Each ray as far as the links change the ground along it.
+        for (const PartBody::Ray& ray : body->Rays()) {
+            double last = -1;
+            const double most = std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0);
+            for (double f = kRayStep; f <= most; f += kRayStep) {
+                const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
+                bool changed = false;
+                for (const double side : {-2 * kStepOffset, 0.0, 2 * kStepOffset}) {
+                    const double sx = x - side * ray.uy, sy = y + side * ray.ux;
+                    double g = 0;
+                    changed = changed || (GroundAt(sx, sy, &g) && GradedAt(sx, sy, g) != g);
+                }
+                if (changed)
+                    last = f;
+                else if (last >= 0 && f > last + 4 * kRayStep)
+                    break;
+            }
+            if (last < 0) continue;
+            const double end = last + kRayStep;
+            lines.push_back(
+                {ray.from, {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
+        }
+        for (const auto& line : lines) {
+            // Runs of the line: where the height steps across it, its two
+            // offsets; elsewhere the line itself.
+            const double steepest = std::max(body->Steepest(true), body->Steepest(false));
+            std::vector<API_Coord3D> run;
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                const API_Coord3D& p = line[i];
+                const API_Coord3D& q = line[i + 1];
+                const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
+                if (!(length > kSnap)) continue;
+                const double nx = -dy / length, ny = dx / length;
+                // Whether the height steps across the segment at f: 1 or 0,
+                // -1 off the reached ground.
+                const auto stepAt = [&](double f) {
+                    const double x = p.x + f * dx, y = p.y + f * dy, d = 0.001;
+                    double g1 = 0, g2 = 0;
+                    if (!GroundAt(x + d * nx, y + d * ny, &g1) ||
+                        !GroundAt(x - d * nx, y - d * ny, &g2))
+                        return -1;
+                    const double h1 = GradedAt(x + d * nx, y + d * ny, g1);
+                    const double h2 = GradedAt(x - d * nx, y - d * ny, g2);
+                    return std::fabs(h1 - h2) > kStepHeight + 2 * d * (steepest + 1) ? 1 : 0;
+                };
+                // The segment in pieces that step or do not: a side may
+                // stand upright where it cuts and slope where it fills.
+                const int samples = std::max(9, int(std::ceil(length / kStepProbe)));
+                std::vector<std::pair<double, bool>> parts;  // (start, steps)
+                for (int k = 0; k < samples; ++k) {
+                    const double f = (k + 0.5) / samples;
+                    const int at = stepAt(f);
+                    if (at < 0) continue;
+                    if (parts.empty()) {
+                        parts.push_back({0.0, at == 1});
+                        continue;
+                    }
+                    if ((at == 1) == parts.back().second) continue;
+                    // Where it changes, to a hair.
+                    double lo = (k - 0.5) / samples, hi = f;
+                    while ((hi - lo) * length > kSnap * 10) {
+                        const double mid = (lo + hi) / 2;
+                        const int there = stepAt(mid);
+                        (there >= 0 && (there == 1) == (at == 1) ? hi : lo) = mid;
+                    }
+                    parts.push_back({hi, at == 1});
+                }
+                if (parts.empty()) parts.push_back({0.0, false});
+                for (size_t j = 0; j < parts.size(); ++j) {
+                    const double f0 = parts[j].first,
+                                 f1 = j + 1 < parts.size() ? parts[j + 1].first : 1.0;
+                    const API_Coord3D a{p.x + f0 * dx, p.y + f0 * dy, p.z + f0 * (q.z - p.z)};
+                    const API_Coord3D b{p.x + f1 * dx, p.y + f1 * dy, p.z + f1 * (q.z - p.z)};
+                    if (!parts[j].second) {
+                        if (run.empty()) run.push_back(a);
+                        run.push_back(b);
+                        continue;
+                    }
+                    if (run.size() >= 2) InsertLine(run);
+                    run.clear();
+                    // The body's side of the step keeps its own height up to
+                    // the line (a hair inside it, so that rounding leaves the
+                    // line's vertices on the body); the triangles up the step
+                    // stand on the other side.
+                    // Its core, where both surfaces are its design height,
+                    // before a slope, before nothing of it.
+                    const auto bodyThere = [&](double x, double y) {
+                        const double c = body->Cut(x, y, 1e6), f = body->Fill(x, y, -1e6);
+                        return c < 1e6 && f > -1e6 && c == f ? 2 : c < 1e6 || f > -1e6 ? 1 : 0;
+                    };
+                    const double e = 0.002, mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+                    const int left = bodyThere(mx + e * nx, my + e * ny);
+                    const int right = bodyThere(mx - e * nx, my - e * ny);
+                    StepPiece piece{a, b, nx, ny, {kStepOffset, -kStepOffset}, {}, {}};
+                    if (left != right)
+                        piece.side = left > right ? std::array{kStepInside, -kStepOutside}
+                                                  : std::array{kStepOutside, -kStepInside};
+                    for (int k = 0; k < 2; ++k) {
+                        piece.from[size_t(k)] = {a.x + piece.side[size_t(k)] * nx,
+                                                 a.y + piece.side[size_t(k)] * ny, 0};
+                        piece.to[size_t(k)] = {b.x + piece.side[size_t(k)] * nx,
+                                               b.y + piece.side[size_t(k)] * ny, 0};
+                    }
+                    stepPieces.push_back(piece);
+                }
+            }
+            if (run.size() >= 2) InsertLine(run);
+        }
+        InsertSteps(stepPieces);
+        stepPieces.clear();
+    }
+}
+
+void Refinement::InsertSteps(std::vector<StepPiece>& pieces)
+{
+    // Where two pieces of a body's steps meet at a corner, each of their
+    // offset lines runs on to where it meets the other's on the same side,
+    // so that the body keeps its height into the corner and nothing of it
+    // spills past the other side.
+    const auto same = [](const API_Coord3D& p, const API_Coord3D& q) {
+        return std::hypot(p.x - q.x, p.y - q.y) <= kSnap;
+    };
+    std::vector<API_Coord3D> corners;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        for (size_t j = i + 1; j < pieces.size(); ++j)
+            for (const bool endI : {false, true})
+                for (const bool endJ : {false, true}) {
+                    StepPiece& p = pieces[i];
+                    StepPiece& q = pieces[j];
+                    const API_Coord3D& c = endI ? p.b : p.a;
+                    if (!same(c, endJ ? q.b : q.a)) continue;
+                    corners.push_back(c);
+                    // Each piece's direction away from the corner; a side
+                    // is the same side of both where the normals, turned to
+                    // point the same way round the corner, agree in sign.
+                    const double pux = (endI ? -1 : 1) * (p.b.x - p.a.x),
+                                 puy = (endI ? -1 : 1) * (p.b.y - p.a.y);
+                    const double qux = (endJ ? -1 : 1) * (q.b.x - q.a.x),
+                                 quy = (endJ ? -1 : 1) * (q.b.y - q.a.y);
+                    const double turn = pux * quy - puy * qux;
+                    const double lp = std::hypot(pux, puy), lq = std::hypot(qux, quy);
+                    // Nearly straight on or folded back: the ends stay.
+                    if (!(std::fabs(turn) > 1e-6 * lp * lq)) continue;
+                    for (size_t k = 0; k < 2; ++k) {
+                        // Offset k of p, as a signed distance to the left of
+                        // its way out of the corner.
+                        const double dp = (endI ? -1 : 1) * p.side[k];
+                        size_t m = 0;
+                        double dq = 0;
+                        for (size_t l = 0; l < 2; ++l) {
+                            // Left of p's way out is right of q's on the
+                            // same side of the corner's bisector: signs
+                            // differ.
+                            const double d = (endJ ? -1 : 1) * q.side[l];
+                            if ((d > 0) != (dp > 0)) m = l, dq = d;
                         }
-                        found.edge = UInt32(e), found.segment = UInt32(segment);
-                        // A fence is a chord of the line where the change
-                        // begins, which bends at every ground edge: its
-                        // vertex on the edge goes to where that line
-                        // crosses it.
-                        if (l >= bendCount && found.splitsEdge && found.splitsSegment) {
-                            const auto [known, fresh] =
-                                toeOf.try_emplace((UInt64(segment) << 32) | e, found);
-                            if (fresh) ToeOnEdge(e, l < gridFrom, &known->second);
-                            found = known->second;
-                        }
-                        // A fence runs on the ground, but a narrow body
-                        // may change it where the wide ones do not.
-                        if (l < bendCount) {
-                            const Run& run = runs[l];
-                            const double own =
-                                run.design[i] +
-                                std::clamp(found.s, 0.0, 1.0) * (run.design[i + 1] - run.design[i]);
-                            found.at.z = GradedOnLine(all, run.same, own, found.at.x, found.at.y,
-                                                      base, found.at.z);
-                        } else if (l < gridFrom) {
-                            found.at.z =
-                                GradedAbove(wide, found.at.x, found.at.y, base, found.at.z);
-                        } else if (wide.size() != all.size()) {
-                            found.at.z = NarrowlyGraded(all, wide, found.at, base);
-                        }
-                        // A fence taken to a ground vertex has its height.
-                        if (l >= bendCount && !found.splitsEdge)
-                            found.at.z = GradedAbove(all, found.at.x, found.at.y, base, found.at.z);
-                        // Where it crosses a bend line, the vertex is on the
-                        // body's surface, whatever the fence's rule.
-                        if (l >= bendCount) OnBendLine(bendAlong, e, &found.at);
-                        // A grid fence is a chord: where it cuts across a
-                        // core, the vertex is on the core.
-                        if (l >= gridFrom && OnCore(wide, found.at.x, found.at.y)) {
-                            const API_Coord3D& a = vertices[size_t(ends[0])];
-                            const API_Coord3D& b = vertices[size_t(ends[1])];
-                            found.at.z =
-                                GradedAbove(all, found.at.x, found.at.y, base,
-                                            a.z + std::clamp(found.t, 0.0, 1.0) * (b.z - a.z));
-                        }
-                        crossings.push_back(found);
+                        // The two offset lines: c + dp np + s up and
+                        // c + dq nq + t uq, np the left normal of up.
+                        const double px = c.x - dp * puy / lp, py = c.y + dp * pux / lp;
+                        const double qx = c.x - dq * quy / lq, qy = c.y + dq * qux / lq;
+                        const double t = ((qx - px) * quy - (qy - py) * qux) / turn;
+                        const API_Coord3D meet{px + t * pux, py + t * puy, 0};
+                        // A sharp corner's meeting point runs far off: there
+                        // the ends stay.
+                        if (std::hypot(meet.x - c.x, meet.y - c.y) > 20 * kStepOutside) continue;
+                        (endI ? p.to : p.from)[k] = meet;
+                        (endJ ? q.to : q.from)[m] = meet;
                     }
                 }
-            });
-        }
+    for (const StepPiece& piece : pieces) {
+        Step s{piece.a, piece.b, {}};
+        s.box.Add(piece.a.x, piece.a.y), s.box.Add(piece.b.x, piece.b.y);
+        s.box = s.box.Grown(kStepBand);
+        steps.push_back(s);
+        for (size_t k = 0; k < 2; ++k) InsertLine({piece.from[k], piece.to[k]});
     }
-    std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
-        return std::tie(a.segment, a.s, a.edge) < std::tie(b.segment, b.s, b.edge);
-    });
-    crossings.erase(std::unique(crossings.begin(), crossings.end(),
-                                [](const Crossing& a, const Crossing& b) {
-                                    return a.segment == b.segment && a.edge == b.edge && a.s == b.s;
-                                }),
-                    crossings.end());
+    // The corners themselves, at the body's height there.
+    for (const API_Coord3D& c : corners) InsertPoint(c.x, c.y);
 }
 
-void Grading::ToeOnEdge(size_t e, bool narrow, Crossing* crossing) const
+double Refinement::Kink(Int32 a, Int32 b, bool* clean) const
 {
-    // Unchanged is the ground for the wide bodies' fences, the surface the
-    // wide bodies make for a narrow body's.
-    const std::vector<const GradedOperation*>& operations = narrow ? all : wide;
-    const auto& ends = groundSurface.edges[e];
-    const API_Coord3D& a = vertices[size_t(ends[0])];
-    const API_Coord3D& b = vertices[size_t(ends[1])];
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (!(length > 0)) return;
-    // How far the links change the edge's point at t from the unchanged.
-    const auto change = [&](double t) {
-        const double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
-        const double z = a.z + t * (b.z - a.z);
-        const double reference = narrow ? GradedAbove(wide, x, y, base, z) : z;
-        return GradedAbove(operations, x, y, base, z) - reference;
+    // Where the graded height bends along the edge: its two ends' lines
+    // meet there, when it bends once.
+    const API_Coord3D& pa = points[size_t(a)];
+    const API_Coord3D& pb = points[size_t(b)];
+    const double length = std::hypot(pb.x - pa.x, pb.y - pa.y);
+    const double e = std::min(length / 16, 0.02) / length;
+    const auto at = [&](double f) {
+        return GradedAt(pa.x + f * (pb.x - pa.x), pa.y + f * (pb.y - pa.y),
+                        pa.z + f * (pb.z - pa.z));
     };
-    const bool here = change(crossing->t) != 0;
-    const double ends0 = 2 * kSnap / length;
-    // The nearer of the two ways, no farther than a grid step.
-    double best = -1, bestOff = step;
-    // The nearer end the change runs on to, from a changed crossing: the
-    // line where it begins passes round that end's vertex, and the fence
-    // goes through it, the nearest point of the ground it has to the line.
-    double beyond = -1, beyondOff = step;
-    // From an unchanged one, the ends it stays unchanged to.
-    bool open[2] = {false, false};
-    for (const double way : {-1.0, 1.0}) {
-        double last = crossing->t;
-        for (double d = kFenceOffset; d < 2 * bestOff; d *= 2) {
-            const double t =
-                std::clamp(crossing->t + way * std::min(d, bestOff) / length, ends0, 1 - ends0);
-            if ((t == ends0 || t == 1 - ends0) && (change(t) != 0) == here) {
-                const double off = std::fabs(t - crossing->t) * length;
-                if (!here) open[t < 0.5 ? 0 : 1] = true;
-                // Only to a vertex the links change less.
-                const double end = t < 0.5 ? 0.0 : 1.0;
-                if (here && off < beyondOff &&
-                    std::fabs(change(end)) < std::fabs(change(crossing->t)))
-                    beyond = end, beyondOff = off;
-                break;
-            }
-            if ((change(t) != 0) != here) {
-                // Halve towards the last unchanged point.
-                double kept = here ? t : last, moved = here ? last : t;
-                while (std::fabs(moved - kept) * length > 1e-3 * kSnap) {
-                    const double f = 0.5 * (kept + moved);
-                    if (f == kept || f == moved) break;
-                    (change(f) != 0 ? moved : kept) = f;
-                }
-                // Where the change begins with a step, the fence stays off it.
-                const double off = std::fabs(kept - crossing->t) * length;
-                if (!(std::fabs(change(moved)) > kStepHeight) && off <= bestOff)
-                    best = kept, bestOff = off;
-                break;
-            }
-            if (t == ends0 || t == 1 - ends0) break;
-            last = t;
+    const double ha = Height(a), hb = Height(b);
+    const double sa = (at(e) - ha) / e, sb = (hb - at(1 - e)) / e;
+    *clean = false;
+    if (!(std::fabs(sa - sb) > 1e-9)) return 0.5;
+    const double f = (hb - ha - sb) / (sa - sb);
+    if (!(f > e && f < 1 - e)) return 0.5;
+    // Plane on either side: the bend is there to rounding.
+    *clean = std::fabs(at(f) - (ha + sa * f)) < kExact;
+    return f;
+}
+
+bool Refinement::MayChange(Int32 t) const
+{
+    const Triangle& tri = tris[size_t(t)];
+    const API_Coord3D& a = points[size_t(tri.v[0])];
+    const API_Coord3D& b = points[size_t(tri.v[1])];
+    const API_Coord3D& c = points[size_t(tri.v[2])];
+    const double area = Orient(a, b, c.x, c.y);
+    if (!(area > 0)) return false;
+    const double gx = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area;
+    const double gy = ((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / area;
+    const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+    const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
+                               std::hypot(c.x - cx, c.y - cy)});
+    return BodyMayReach(all, cx, cy, r, base + (a.z + b.z + c.z) / 3, std::hypot(gx, gy));
+}
+
+bool Refinement::Check(Int32 t)
+{
+    if (Mend(t)) return true;
+    const Triangle tri = tris[size_t(t)];
+    // No split mends a triangle of no area.
+    if (!(Shape(points[size_t(tri.v[0])], points[size_t(tri.v[1])], points[size_t(tri.v[2])]) >
+          kFlat))
+        return false;
+    const API_Coord3D* p[3];
+    double h[3];
+    bool changed = false;
+    for (int k = 0; k < 3; ++k) {
+        p[k] = &points[size_t(tri.v[size_t(k)])];
+        h[k] = Height(tri.v[size_t(k)]);
+        changed = changed || h[k] != p[k]->z;
+    }
+    // The edges: the worst miss and where.
+    int worstEdge = -1, bentEdge = -1;
+    double worst = kTolerance, bent = 0;
+    double longest = 0;
+    int longestEdge = -1;
+    for (int k = 0; k < 3; ++k) {
+        const API_Coord3D& a = *p[k];
+        const API_Coord3D& b = *p[(k + 1) % 3];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (tri.n[size_t(k)] != kBeyond && length > longest) longest = length, longestEdge = k;
+        if (length < kShortest || tri.n[size_t(k)] == kBeyond) continue;
+        for (const double f : {0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875}) {
+            const double x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
+            if (NearStep(x, y)) continue;
+            const double g = a.z + f * (b.z - a.z), z = GradedAt(x, y, g);
+            changed = changed || z != g;
+            const double miss = std::fabs(z - (h[k] + f * (h[(k + 1) % 3] - h[k])));
+            if (miss > worst) worst = miss, worstEdge = k;
+            if (miss > kExact && miss > bent) bent = miss, bentEdge = k;
         }
     }
-    if (best < 0 && !here && !narrow) {
-        // The change begins round the end of the edge nearer to it, if
-        // nearer than the crossing: the fence keeps closer to where it
-        // begins through that end's vertex.
-        const auto slack = [&](double x, double y, double z) {
-            double s = step;
-            for (const GradedOperation* op : wide) {
-                if (!op->reach.Holds(x, y)) continue;
-                s = op->cut ? std::min(s, op->body->Cut(x, y, base + z + s) - (base + z))
-                            : std::min(s, base + z - op->body->Fill(x, y, base + z - s));
-            }
-            return s;
+    if (worstEdge >= 0) {
+        const Int32 a = tri.v[size_t(worstEdge)], b = tri.v[size_t((worstEdge + 1) % 3)];
+        bool clean = false;
+        if (SplitEdge(t, worstEdge, Kink(a, b, &clean)) >= 0) return true;
+        // Where no vertex may stand at the bend, the middle.
+        if (SplitEdge(t, worstEdge, 0.5) >= 0) return true;
+        // Neither, for a triangle of no area across the edge: turned, it
+        // splits the edge at its third corner.
+        const Int32 u = tri.n[size_t(worstEdge)];
+        if (u >= 0 &&
+            Flat(points[size_t(tris[size_t(u)].v[0])], points[size_t(tris[size_t(u)].v[1])],
+                 points[size_t(tris[size_t(u)].v[2])]) &&
+            Mend(u))
+            return true;
+    }
+    // Within the tolerance but for a bend between planes: split exactly there.
+    if (bentEdge >= 0) {
+        const Int32 a = tri.v[size_t(bentEdge)], b = tri.v[size_t((bentEdge + 1) % 3)];
+        bool clean = false;
+        const double f = Kink(a, b, &clean);
+        const double length = std::hypot(points[size_t(b)].x - points[size_t(a)].x,
+                                         points[size_t(b)].y - points[size_t(a)].y);
+        if (clean && f * length > kSnap * 10 && (1 - f) * length > kSnap * 10 &&
+            SplitEdge(t, bentEdge, f) >= 0)
+            return true;
+    }
+    const double area = Orient(*p[0], *p[1], p[2]->x, p[2]->y);
+    const double narrow = area / std::max(longest, 1e-12);
+    {
+        // The middle, and the points of a grid of fifths inside.
+        static constexpr double kInside[7][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3},
+                                                 {0.2, 0.2, 0.6},
+                                                 {0.2, 0.6, 0.2},
+                                                 {0.6, 0.2, 0.2},
+                                                 {0.4, 0.4, 0.2},
+                                                 {0.4, 0.2, 0.4},
+                                                 {0.2, 0.4, 0.4}};
+        int worstAt = -1;
+        double inside = kTolerance;
+        for (int s = 0; s < 7; ++s) {
+            const double* w = kInside[s];
+            const double x = w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x;
+            const double y = w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y;
+            if (NearStep(x, y)) continue;
+            const double g = w[0] * p[0]->z + w[1] * p[1]->z + w[2] * p[2]->z;
+            const double z = GradedAt(x, y, g);
+            changed = changed || z != g;
+            const double miss = std::fabs(z - (w[0] * h[0] + w[1] * h[1] + w[2] * h[2]));
+            if (miss > inside) inside = miss, worstAt = s;
+        }
+        if (worstAt >= 0 && narrow >= kShortest) {
+            const double* w = kInside[worstAt];
+            SplitTriangle(t, w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x,
+                          w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y);
+            return true;
+        }
+        // A sliver: halved across its longest side instead.
+        if (worstAt >= 0 && longestEdge >= 0 && longest >= kShortest &&
+            SplitEdge(t, longestEdge, 0.5) >= 0)
+            return true;
+    }
+    // Unchanged at every sample: a body may still reach the ground between
+    // them on a large triangle.
+    if (!changed && longestEdge >= 0 && longest > kReachPiece && MayChange(t))
+        return SplitEdge(t, longestEdge, 0.5) >= 0;
+    return false;
+}
+
+void Refinement::Refine()
+{
+    std::vector<Int32> queue;
+    std::vector<char> queued(tris.size(), 1);
+    queue.reserve(tris.size());
+    for (size_t t = tris.size(); t-- > 0;) queue.push_back(Int32(t));
+    const size_t most = points.size() + kMostAdded;
+    while (!queue.empty() && points.size() < most) {
+        const Int32 t = queue.back();
+        queue.pop_back();
+        queued[size_t(t)] = 0;
+        const size_t before = tris.size();
+        const Triangle was = tris[size_t(t)];
+        if (!Check(t)) continue;
+        queued.resize(tris.size(), 0);
+        const auto push = [&](Int32 u) {
+            if (u < 0 || queued[size_t(u)]) return;
+            queued[size_t(u)] = 1;
+            queue.push_back(u);
         };
-        double least = slack(crossing->at.x, crossing->at.y, crossing->at.z);
-        for (int end = 0; end < 2; ++end) {
-            const API_Coord3D& v = end == 0 ? a : b;
-            if (!open[end] || change(double(end)) != 0 || !(slack(v.x, v.y, v.z) < least)) continue;
-            least = slack(v.x, v.y, v.z), beyond = double(end);
-        }
-    }
-    if (best < 0 && beyond >= 0) {
-        crossing->t = beyond;
-        crossing->at = beyond == 0 ? a : b;
-        crossing->splitsEdge = false;
-        return;
-    }
-    if (best < 0) return;
-    crossing->t = best;
-    crossing->at = {a.x + best * (b.x - a.x), a.y + best * (b.y - a.y), a.z + best * (b.z - a.z)};
-}
-
-void Grading::OnBendLine(const std::vector<std::array<size_t, 3>>& bendAlong, size_t e,
-                         API_Coord3D* at) const
-{
-    auto found =
-        std::lower_bound(bendAlong.begin(), bendAlong.end(), std::array<size_t, 3>{e, 0, 0});
-    for (; found != bendAlong.end() && (*found)[0] == e; ++found) {
-        const size_t l = (*found)[1], i = (*found)[2];
-        const API_Coord3D& p = lines[l][i];
-        const API_Coord3D& q = lines[l][i + 1];
-        const double length2 = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
-        const double s = ((at->x - p.x) * (q.x - p.x) + (at->y - p.y) * (q.y - p.y)) / length2;
-        const double snap = kSnap / std::sqrt(length2);
-        if (s < -snap || s > 1 + snap) continue;
-        const auto& ends = groundSurface.edges[e];
-        const API_Coord3D& a = vertices[size_t(ends[0])];
-        const API_Coord3D& b = vertices[size_t(ends[1])];
-        const double edge2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-        const double t = std::clamp(
-            ((at->x - a.x) * (b.x - a.x) + (at->y - a.y) * (b.y - a.y)) / edge2, 0.0, 1.0);
-        const Run& run = runs[l];
-        const double own =
-            run.design[i] + std::clamp(s, 0.0, 1.0) * (run.design[i + 1] - run.design[i]);
-        at->z = GradedOnLine(all, run.same, own, at->x, at->y, base, a.z + t * (b.z - a.z));
-        return;
+        push(t);
+        for (Int32 n : was.n) push(n);
+        for (size_t u = before; u < tris.size(); ++u) push(Int32(u));
     }
 }
 
-void Grading::BorderRings(MeshPlan& plan)
+void Refinement::Emit(MeshSurface* out) const
 {
-    // The region's border, ring by ring: directed edges with the region on
-    // their left.
-    {
-        // The terrain's outline in the region is split where the links
-        // bend along it, where their change begins and where lines end on it.
-        for (size_t e = 0; e < uses.size(); ++e)
-            if (uses[e] == 1 && outline[e])
-                SplitOutline(groundSurface, e, all, base, step, &outlineSplits);
-        std::sort(outlineSplits.begin(), outlineSplits.end(),
-                  [](const Crossing& a, const Crossing& b) {
-                      return std::tie(a.edge, a.t) < std::tie(b.edge, b.t);
-                  });
-        std::vector<std::array<Int32, 3>> rim;
-        for (size_t t = 0; t < triangles.size(); ++t)
-            if (region[t])
-                for (int k = 0; k < 3; ++k)
-                    if (uses[edgeOf(t, k)] == 1)
-                        rim.push_back({triangles[t][size_t(k)], triangles[t][size_t((k + 1) % 3)],
-                                       Int32(edgeOf(t, k))});
-        std::sort(rim.begin(), rim.end());
-        std::vector<char> used(rim.size(), 0);
-        for (size_t first = 0; first < rim.size(); ++first) {
-            if (used[first]) continue;
-            std::vector<API_Coord3D> ring;
-            for (size_t at = first;;) {
-                used[at] = 1;
-                ring.push_back(vertices[size_t(rim[at][0])]);
-                const size_t e = size_t(rim[at][2]);
-                if (outline[e]) {
-                    auto from = std::lower_bound(
-                        outlineSplits.begin(), outlineSplits.end(), e,
-                        [](const Crossing& c, size_t edge) { return c.edge < edge; });
-                    auto to = from;
-                    while (to != outlineSplits.end() && to->edge == e) ++to;
-                    const size_t before = ring.size();
-                    double lastT = -1;
-                    for (auto c = from; c != to; ++c)
-                        if (c->t > 0 && c->t < 1 && c->t != lastT) {
-                            ring.push_back(c->at);
-                            lastT = c->t;
-                        }
-                    if (groundSurface.edges[e][0] != rim[at][0])
-                        std::reverse(ring.begin() + Int64(before), ring.end());
-                }
-                const Int32 next = rim[at][1];
-                auto from =
-                    std::lower_bound(rim.begin(), rim.end(), std::array<Int32, 3>{next, -1, -1});
-                while (from != rim.end() && (*from)[0] == next && used[size_t(from - rim.begin())])
-                    ++from;
-                if (from == rim.end() || (*from)[0] != next) break;
-                at = size_t(from - rim.begin());
-            }
-            if (ring.size() >= 3) plan.contours.push_back(std::move(ring));
-        }
+    const auto& triangles = groundSurface.triangles;
+    const auto& triangleEdges = groundSurface.triangleEdges;
+    // The reached ground triangles that change: split, or a corner moved.
+    std::vector<char> region(triangles.size(), 0);
+    std::vector<UInt32> changedOrigins;
+    for (size_t o = 0; o < groundOf.size(); ++o) {
+        bool changed = pieces[o].size() > 1;
+        for (Int32 v : tris[o].v) changed = changed || Height(v) != points[size_t(v)].z;
+        if (!changed) continue;
+        region[groundOf[o]] = 1;
+        changedOrigins.push_back(UInt32(o));
     }
-}
-
-void Grading::RegionLines(MeshPlan& plan)
-{
-    // The ground's edges inside the region, split where lines cross them:
-    // a display triangle never spans a ground edge, so where the links leave
-    // the ground it is the ground's own plane.
-    {
-        std::vector<const Crossing*> byEdge;
-        byEdge.reserve(crossings.size());
-        for (const Crossing& c : crossings)
-            if (c.splitsEdge) byEdge.push_back(&c);
-        std::sort(byEdge.begin(), byEdge.end(), [](const Crossing* a, const Crossing* b) {
-            return std::tie(a->edge, a->t) < std::tie(b->edge, b->t);
-        });
-        auto split = byEdge.begin();
-        for (size_t e = 0; e < uses.size(); ++e) {
-            if (uses[e] != 2) continue;
-            const auto& ends = groundSurface.edges[e];
-            std::vector<API_Coord3D> line{vertices[size_t(ends[0])]};
-            line.back().z = heights[size_t(ends[0])];
-            while (split != byEdge.end() && (*split)->edge < e) ++split;
-            for (; split != byEdge.end() && (*split)->edge == e; ++split)
-                line.push_back((*split)->at);
-            line.push_back(vertices[size_t(ends[1])]);
-            line.back().z = heights[size_t(ends[1])];
-            plan.levelLines.push_back(std::move(line));
-        }
-    }
-    // The bend lines before the fences: where they cross, the vertex is on
-    // the bend line.
-    for (size_t l = 0; l < lines.size(); ++l) {
-        auto split = std::lower_bound(crossings.begin(), crossings.end(), firstSegment[l],
-                                      [](const Crossing& c, size_t s) { return c.segment < s; });
-        std::vector<API_Coord3D> out{lines[l][0]};
-        for (size_t i = 0; i + 1 < lines[l].size(); ++i) {
-            const size_t segment = firstSegment[l] + i;
-            if (dropped[segment]) {
-                if (out.size() >= 2) plan.levelLines.push_back(std::move(out));
-                out = {lines[l][i + 1]};
-                continue;
-            }
-            while (split != crossings.end() && split->segment < segment) ++split;
-            for (; split != crossings.end() && split->segment == segment; ++split)
-                if (split->splitsSegment) out.push_back(split->at);
-            out.push_back(lines[l][i + 1]);
-        }
-        if (out.size() >= 2) plan.levelLines.push_back(std::move(out));
-    }
-    // The grid's points in the region, off its ground edges.
-    const auto node = [&](Int64 i, Int64 j) { return char(state[size_t(j * nx + i)] & 3); };
-    const auto nodeAt = [&](Int64 i, Int64 j) {
-        return API_Coord3D{mesh.x0 + double(i) * step, mesh.y0 + double(j) * step, 0.0};
-    };
-    for (Int64 j = 0; j < ny; ++j)
-        for (Int64 i = 0; i < nx; ++i) {
-            const size_t at = size_t(j * nx + i);
-            if (node(i, j) == 0 || (state[at] & 4) || !region[nodeTriangles[at]]) continue;
-            bool kept = false;
-            for (Int64 v = std::max<Int64>(0, j - 1); v <= std::min(ny - 1, j + 1); ++v)
-                for (Int64 u = std::max<Int64>(0, i - 1); u <= std::min(nx - 1, i + 1); ++u)
-                    kept = kept || node(u, v) == 2;
-            if (!kept) continue;
-            API_Coord3D p = nodeAt(i, j);
-            const size_t t = nodeTriangles[at];
-            for (int k = 0; k < 3 && kept; ++k) {
-                const API_Coord3D& a = corner(t, k);
-                const API_Coord3D& b = corner(t, (k + 1) % 3);
-                kept = std::fabs(Cross(a, b, p.x, p.y)) > kSnap * std::hypot(b.x - a.x, b.y - a.y);
-            }
-            if (!kept) continue;
-            p.z = nodeHeights[at];
-            plan.levelLines.push_back({p});
-        }
-}
-
-void Grading::Merge(const MeshSurface& inside, MeshSurface& out) const
-{
-    // The ground's triangles outside the region, then the region's.
-    const auto key = [](const API_Coord3D& p) { return std::make_pair(p.x, p.y); };
-    std::vector<std::pair<std::pair<double, double>, Int32>> known;
+    *out = MeshSurface{};
+    out->vertices = points;
+    for (size_t v = 0; v < points.size(); ++v)
+        if (!std::isnan(heights[v])) out->vertices[v].z = heights[v];
+    out->triangles.reserve(triangles.size() + tris.size());
     for (size_t t = 0; t < triangles.size(); ++t)
-        if (region[t])
-            for (Int32 v : triangles[t]) known.push_back({key(vertices[size_t(v)]), v});
-    std::sort(known.begin(), known.end());
-    out = MeshSurface{};
-    out.vertices.reserve(vertices.size() + inside.vertices.size());
-    out.vertices = vertices;
-    for (size_t v = 0; v < vertices.size(); ++v) out.vertices[v].z = heights[v];
-    std::vector<Int32> index(inside.vertices.size());
-    for (size_t v = 0; v < inside.vertices.size(); ++v) {
-        const auto at = std::lower_bound(known.begin(), known.end(),
-                                         std::make_pair(key(inside.vertices[v]), Int32(-1)));
-        if (at != known.end() && at->first == key(inside.vertices[v])) {
-            index[v] = at->second;
-            continue;
-        }
-        index[v] = Int32(out.vertices.size());
-        out.vertices.push_back(inside.vertices[v]);
-    }
-    out.crossings = inside.crossings;
-    out.triangles.reserve(triangles.size() - inRegion + inside.triangles.size());
-    for (size_t t = 0; t < triangles.size(); ++t)
-        if (!region[t]) out.triangles.push_back(triangles[t]);
-    for (const auto& t : inside.triangles)
-        out.triangles.push_back({index[size_t(t[0])], index[size_t(t[1])], index[size_t(t[2])]});
-    // The ground's edges a kept triangle has keep their order and way; the
-    // region's own come after them. A region edge on its border is the
-    // ground's edge there.
+        if (!region[t]) out->triangles.push_back(triangles[t]);
+    // The ground's edges a kept triangle has keep their order and way.
     std::vector<Int32> renumbered(groundSurface.edges.size(), 0);
     for (size_t t = 0; t < triangles.size(); ++t)
         if (!region[t])
-            for (int k = 0; k < 3; ++k) renumbered[edgeOf(t, k)] = 1;
-    out.edges.reserve(groundSurface.edges.size() + inside.edges.size());
+            for (const Int32 e : triangleEdges[t]) renumbered[size_t(std::abs(e) - 1)] = 1;
+    out->edges.reserve(groundSurface.edges.size() + tris.size() * 2);
     for (size_t e = 0; e < renumbered.size(); ++e)
         if (renumbered[e] != 0) {
-            out.edges.push_back(groundSurface.edges[e]);
-            renumbered[e] = Int32(out.edges.size());
+            out->edges.push_back(groundSurface.edges[e]);
+            renumbered[e] = Int32(out->edges.size());
         }
-    out.triangleEdges.reserve(out.triangles.size());
+    out->triangleEdges.reserve(out->triangles.size() + tris.size());
     for (size_t t = 0; t < triangles.size(); ++t) {
         if (region[t]) continue;
-        std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
+        std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();
         for (size_t k = 0; k < 3; ++k) {
-            const Int32 e = groundSurface.triangleEdges[t][k];
+            const Int32 e = triangleEdges[t][k];
             edges[k] = e > 0 ? renumbered[size_t(e - 1)] : -renumbered[size_t(-e - 1)];
         }
     }
     for (const auto& b : groundSurface.border)
         if (renumbered[size_t(b[2] - 1)] != 0)
-            out.border.push_back({b[0], b[1], renumbered[size_t(b[2] - 1)]});
-    std::unordered_map<UInt64, size_t> rimEdges;
+            out->border.push_back({b[0], b[1], renumbered[size_t(b[2] - 1)]});
+    // The region's pieces: an edge it shares with a kept triangle is the
+    // ground's edge there (never split, or the kept one would be in it).
     const auto pairKey = [](Int32 a, Int32 b) {
         return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
     };
-    for (size_t e = 0; e < uses.size(); ++e)
-        if (uses[e] == 1)
-            rimEdges.emplace(pairKey(groundSurface.edges[e][0], groundSurface.edges[e][1]), e);
-    // Per region edge, its number and whether it runs the other way.
-    std::vector<Int32> mapped(inside.edges.size());
-    std::vector<char> shared(inside.edges.size(), 0);
-    for (size_t j = 0; j < inside.edges.size(); ++j) {
-        const Int32 a = index[size_t(inside.edges[j][0])], b = index[size_t(inside.edges[j][1])];
-        const auto rim = rimEdges.find(pairKey(a, b));
-        const Int32 kept = rim == rimEdges.end() ? 0 : renumbered[rim->second];
-        if (kept != 0) {
-            mapped[j] = out.edges[size_t(kept - 1)][0] == a ? kept : -kept;
-            shared[j] = 1;
-            continue;
+    std::unordered_map<UInt64, Int32> numbered;
+    for (const UInt32 o : changedOrigins) {
+        const UInt32 g = groundOf[o];
+        for (size_t k = 0; k < 3; ++k) {
+            const Int32 e = triangleEdges[g][k];
+            const Int32 kept = renumbered[size_t(std::abs(e) - 1)];
+            if (kept == 0) continue;
+            const auto& ends = groundSurface.edges[size_t(std::abs(e) - 1)];
+            numbered.emplace(pairKey(ends[0], ends[1]), kept);
         }
-        out.edges.push_back({a, b});
-        mapped[j] = Int32(out.edges.size());
     }
-    for (const auto& t : inside.triangleEdges) {
-        std::array<Int32, 3>& edges = out.triangleEdges.emplace_back();
-        for (size_t k = 0; k < 3; ++k)
-            edges[k] = t[k] > 0 ? mapped[size_t(t[k] - 1)] : -mapped[size_t(-t[k] - 1)];
-    }
-    // The region's border is the mesh's where no kept triangle lies beyond.
-    for (const auto& b : inside.border)
-        if (!shared[size_t(b[2] - 1)])
-            out.border.push_back(
-                {index[size_t(b[0])], index[size_t(b[1])], mapped[size_t(b[2] - 1)]});
+    for (const UInt32 o : changedOrigins)
+        for (const Int32 t : pieces[o]) {
+            const Triangle& tri = tris[size_t(t)];
+            out->triangles.push_back(tri.v);
+            std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();
+            for (size_t k = 0; k < 3; ++k) {
+                const Int32 a = tri.v[k], b = tri.v[(k + 1) % 3];
+                const auto [at, fresh] = numbered.emplace(pairKey(a, b), 0);
+                if (fresh) {
+                    out->edges.push_back({a, b});
+                    at->second = Int32(out->edges.size());
+                    if (tri.n[k] == kOutline) out->border.push_back({a, b, at->second});
+                }
+                const auto& ends = out->edges[size_t(at->second - 1)];
+                edges[k] = ends[0] == a ? at->second : -at->second;
+            }
+        }
 }
 
 }  // namespace grading
@@ -1955,34 +1051,34 @@ double GradedHeight(const std::vector<const GradedOperation*>& operations, doubl
     return z;
 }
 
-bool GradeSurface(const MeshSurface& groundSurface, double base,
-                  const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* workspace)
+bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double x, double y,
+                  double r, double ground, double rise)
 {
-    grading::Grading grading(groundSurface, base, operations);
-    if (!grading.Reaches()) {
-        *graded = groundSurface;
-        return true;
+    const PlanBox box{x - r, y - r, x + r, y + r};
+    for (const GradedOperation* op : operations) {
+        if (!op->reach.Meets(box)) continue;
+        if (op->body->Stepped(op->cut) && op->body->BendDistance(x, y, r) <= r) return true;
+        const double margin = (op->body->Steepest(op->cut) + rise) * r + 1e-4;
+        if (op->cut ? op->body->Cut(x, y, ground + margin) < ground + margin
+                    : op->body->Fill(x, y, ground - margin) > ground - margin)
+            return true;
     }
-    grading.GradeVertices();
-    grading.CollectLines();
-    grading.ResampleGrid();
-    grading.FenceGrid();
-    grading.BendFences();
-    grading.MeetToes();
-    if (!grading.JoinRegion()) {
+    return false;
+}
+
+void GradeSurface(const MeshSurface& groundSurface, double base,
+                  const std::vector<GradedOperation>& operations, MeshSurface* graded,
+                  const SurfaceCells* cells)
+{
+    grading::Refinement refinement(groundSurface, base, operations, cells);
+    if (!refinement.Reaches()) {
         *graded = groundSurface;
-        return true;
+        return;
     }
-    grading.CrossEdges();
-    MeshPlan plan;
-    grading.BorderRings(plan);
-    grading.RegionLines(plan);
-    MeshSurface inside;
-    if (!TriangulateMesh(plan, &inside, workspace)) return false;
-    *graded = MeshSurface{};
-    grading.Merge(inside, *graded);
-    return true;
+    refinement.TakeReached();
+    refinement.InsertLines();
+    refinement.Refine();
+    refinement.Emit(graded);
 }
 
 }  // namespace sim

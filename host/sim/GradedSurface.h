@@ -1,8 +1,8 @@
 // A mesh with its cut and fill links applied: the graded surface. Heights
 // follow the links pointwise in link order ('SSUU' min with the operator's
 // cut surface, 'SADD' max with its fill surface). The display surface is the
-// ground's triangulation, re-triangulated only where a body changes it; the
-// volume is integrated over the ground's own triangles.
+// ground's triangulation refined until it follows that height; the volume is
+// the height integrated over the ground's own triangles.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,8 @@
 #include "Triangulation.h"
 
 namespace sim {
+
+class SurfaceCells;
 
 struct GradedOperation {
     std::shared_ptr<const PartBody> body;
@@ -27,15 +29,22 @@ void SetReaches(std::vector<GradedOperation>& operations, double low, double hig
 double GradedHeight(const std::vector<const GradedOperation*>& operations, double x, double y,
                     double z);
 
-// The display surface: the ground's triangles the links leave alone, as
-// they are; the others triangulated again with their edges kept, the lines
-// where a body bends, fences where the change begins and the nodes of a grid
-// of 250 lines across the mesh where the links change the ground (and the
-// nodes next to them). So it is the ground wherever no body comes near.
-// Heights above base, as the ground's. False when the triangulation fails.
-bool GradeSurface(const MeshSurface& groundSurface, double base,
+// The display surface: a triangulation of the graded height. The ground's
+// triangles no link reaches or changes stay as they are; the others are
+// split along the lines where a body bends or steps and then wherever a
+// triangle strays from the graded height by more than 5 mm at its samples.
+// Heights above base, as the ground's. With the ground's cells, only the
+// triangles the links reach are visited.
+void GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* workspace);
+                  const SurfaceCells* cells = nullptr);
+
+// Whether a body may change the ground somewhere within r of (x, y) in
+// plan: its surface, rising no steeper than its steepest, comes within
+// reach of the ground there (height ground at the point, rising at most
+// rise), or one of its upright sides lies that near.
+bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double x, double y,
+                  double r, double ground, double rise);
 
 // The integral over the triangle (absolute heights, ground linear on it) of
 // the graded height less the ground's. Cut in four until each piece is plane

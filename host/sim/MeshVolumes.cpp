@@ -14,6 +14,7 @@
 #include "HostSim.h"
 #include "Model3D.h"
 #include "SimText.h"
+#include "SurfaceCells.h"
 
 namespace sim {
 
@@ -29,9 +30,6 @@ constexpr int kDeepest = 18;
 // A bend running along a line of a piece's samples can leave them all on
 // one plane: no piece wider than this lies within its own width of a bend.
 constexpr double kBendPiece = 3.0;
-// A body within this of the ground may change it: the graded surface's
-// least step.
-constexpr double kReachMargin = 1e-4;
 
 double Cross(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
 {
@@ -91,25 +89,13 @@ public:
     }
 
 private:
-    // Whether a body may change the ground somewhere on the triangle: its
-    // surface, rising no steeper than its steepest, comes within reach of
-    // the ground from the middle, or a step of it lies on the triangle.
+    // Whether a body may change the ground somewhere on the triangle.
     bool MayReach(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c) const
     {
         const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
         const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
                                    std::hypot(c.x - cx, c.y - cy)});
-        const PlanBox box{cx - r, cy - r, cx + r, cy + r};
-        const double ground = g0 + gx * cx + gy * cy, rise = std::hypot(gx, gy);
-        for (const GradedOperation* op : operations) {
-            if (!op->reach.Meets(box)) continue;
-            if (op->body->Stepped(op->cut) && op->body->BendDistance(cx, cy, r) <= r) return true;
-            const double margin = (op->body->Steepest(op->cut) + rise) * r + kReachMargin;
-            if (op->cut ? op->body->Cut(cx, cy, ground + margin) < ground + margin
-                        : op->body->Fill(cx, cy, ground - margin) > ground - margin)
-                return true;
-        }
-        return false;
+        return BodyMayReach(operations, cx, cy, r, g0 + gx * cx + gy * cy, std::hypot(gx, gy));
     }
 
     double Centres(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
@@ -187,24 +173,39 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     const std::vector<GradedOperation> operations =
         Operations(targeting, base + lowest, base + highest);
 
+    if (cached.prismsOf != surface.get() || cached.prismsBottom != bottom) {
+        double sum = 0.0;
+        for (const auto& triangle : surface->triangles) {
+            const API_Coord3D& a = surface->vertices[size_t(triangle[0])];
+            const API_Coord3D& b = surface->vertices[size_t(triangle[1])];
+            const API_Coord3D& c = surface->vertices[size_t(triangle[2])];
+            const double area =
+                0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+            sum += area * ((a.z + b.z + c.z) / 3.0 - bottom);
+        }
+        cached.prisms = sum;
+        cached.prismsOf = surface.get();
+        cached.prismsBottom = bottom;
+    }
+    *prisms = cached.prisms;
+    if (operations.empty()) return true;
+
     if (cached.differencesOf != surface.get()) {
         cached.differences.assign(surface->triangles.size(), {0, 0.0});
         cached.differencesOf = surface.get();
     }
+    // Only the triangles a link reaches, in the surface's order.
+    std::vector<PlanBox> reaches;
+    reaches.reserve(operations.size());
+    for (const GradedOperation& op : operations) reaches.push_back(op.reach);
     std::vector<const GradedOperation*> reaching;
     reaching.reserve(operations.size());
-    for (size_t t = 0; t < surface->triangles.size(); ++t) {
+    for (const UInt32 t : CellsOf(cached, surface).MeetingAny(reaches)) {
         const auto& triangle = surface->triangles[t];
         const API_Coord3D corners[3] = {surface->vertices[size_t(triangle[0])],
                                         surface->vertices[size_t(triangle[1])],
                                         surface->vertices[size_t(triangle[2])]};
-        const double area =
-            0.5 * std::fabs((corners[1].x - corners[0].x) * (corners[2].y - corners[0].y) -
-                            (corners[1].y - corners[0].y) * (corners[2].x - corners[0].x));
-        *prisms += area * ((corners[0].z + corners[1].z + corners[2].z) / 3.0 - bottom);
-        if (operations.empty()) continue;
-        PlanBox box;
-        for (const API_Coord3D& c : corners) box.Add(c.x, c.y);
+        const PlanBox box = SurfaceCells::BoxOf(*surface, t);
         reaching.clear();
         UInt64 key = 0;
         for (const GradedOperation& op : operations) {

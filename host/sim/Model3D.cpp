@@ -11,10 +11,41 @@
 #include "HostSim.h"
 #include "SimReport.h"
 #include "SimText.h"
+#include "SurfaceCells.h"
 
 namespace sim {
 
 namespace {
+
+bool SameCoords(const std::vector<API_Coord3D>& a, const std::vector<API_Coord3D>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+bool SameLines(const std::vector<std::vector<API_Coord3D>>& a,
+               const std::vector<std::vector<API_Coord3D>>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!SameCoords(a[i], b[i])) return false;
+    return true;
+}
+
+// Bit for bit, so that the triangulation would come out the same.
+bool SamePlan(const MeshPlan& a, const MeshPlan& b)
+{
+    return SameLines(a.contours, b.contours) && SameLines(a.levelLines, b.levelLines) &&
+           SameCoords(a.levelPoints, b.levelPoints);
+}
+
+size_t PlanPoints(const MeshPlan& plan)
+{
+    size_t points = plan.levelPoints.size();
+    for (const auto* lines : {&plan.contours, &plan.levelLines})
+        for (const auto& line : *lines) points += line.size();
+    return points;
+}
 
 // Solid links join model elements, seen from the floor plan and the 3D window
 // alike; a section or a worksheet has none.
@@ -1023,11 +1054,22 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     if (cached.surface && cached.surfaceStamp == record->header.stamp) return cached.surface;
 
     MeshPlan plan = PlanOf(guid, record->mesh);
-    auto surface = std::make_shared<MeshSurface>();
     // The user may cancel a long triangulation in the progress window open.
     bool cancelled = false;
     const auto ask = [&] { return cancelled = host.Reports().UserCancelled(); };
-    if (!TriangulateMesh(std::move(plan), surface.get(), &meshWorkspace, ask)) surface.reset();
+    std::shared_ptr<const MeshSurface> surface;
+    if (shared.surface && SamePlan(plan, shared.plan)) {
+        // The same plan gives the same triangles: taken, and the user asked
+        // as a triangulation this long would have asked.
+        if (PlanPoints(plan) >= kMeshAskEvery) ask();
+        surface = shared.surface;
+    } else {
+        auto made = std::make_shared<MeshSurface>();
+        MeshPlan kept = plan;
+        if (!TriangulateMesh(std::move(plan), made.get(), &meshWorkspace, ask)) made.reset();
+        if (!cancelled && made) shared = {std::move(kept), made, nullptr};
+        surface = made;
+    }
     // Not kept: asked for again, it is made anew.
     if (cancelled) {
         surfaceCancelled = true;
@@ -1048,6 +1090,19 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     cached.differences.clear();
     cached.differencesOf = nullptr;
     return surface;
+}
+
+const SurfaceCells& Model3D::CellsOf(Cached& cached,
+                                     const std::shared_ptr<const MeshSurface>& surface)
+{
+    if (cached.cells && &cached.cells->Surface() == surface.get()) return *cached.cells;
+    if (shared.surface == surface) {
+        if (!shared.cells) shared.cells = std::make_shared<SurfaceCells>(surface);
+        cached.cells = shared.cells;
+    } else {
+        cached.cells = std::make_shared<SurfaceCells>(surface);
+    }
+    return *cached.cells;
 }
 
 std::shared_ptr<const PartBody> Model3D::BodyOf(const API_Guid& guid)
@@ -1136,8 +1191,8 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                 Operations(targeting, base + low, base + cached.surfaceBox.zMax);
             if (!operations.empty()) {
                 auto graded = std::make_shared<MeshSurface>();
-                if (GradeSurface(*surface, base, operations, graded.get(), &meshWorkspace))
-                    cached.graded = graded;
+                GradeSurface(*surface, base, operations, graded.get(), &CellsOf(cached, surface));
+                cached.graded = graded;
             }
             cached.gradedKey = gradedKey;
         }

@@ -31,6 +31,7 @@
 namespace sim {
 
 class HostSim;
+class SurfaceCells;
 
 // The box grown to hold v.
 inline void GrowBox(API_Box3D& box, const API_Coord3D& v)
@@ -219,6 +220,11 @@ private:
         // (their identities hashed) it was integrated with.
         std::vector<std::pair<UInt64, double>> differences;
         const MeshSurface* differencesOf = nullptr;
+        // The ground's prisms down to a bottom, summed once per surface.
+        const MeshSurface* prismsOf = nullptr;
+        double prismsBottom = 0.0, prisms = 0.0;
+        // The cells over the ground's triangles.
+        std::shared_ptr<const SurfaceCells> cells;
     };
     struct CachedBody {
         UInt64 stamp = 0;
@@ -269,6 +275,16 @@ private:
     std::shared_ptr<const ElementModel> currentModel;
     const Body3D* currentBody = nullptr;
     MeshWorkspace meshWorkspace;
+    // The plan triangulated last, its surface and the surface's cells: a
+    // mesh of the same plan (a copy of the terrain) takes them as they are.
+    struct SharedSurface {
+        MeshPlan plan;
+        std::shared_ptr<const MeshSurface> surface;
+        std::shared_ptr<const SurfaceCells> cells;
+    };
+    SharedSurface shared;
+    // The cells over the ground surface's triangles, kept with it.
+    const SurfaceCells& CellsOf(Cached& cached, const std::shared_ptr<const MeshSurface>& surface);
     // The user cancelled the surface the last model read needed.
     bool surfaceCancelled = false;
 };

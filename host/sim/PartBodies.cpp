@@ -176,6 +176,17 @@ std::shared_ptr<PartBody> PartBody::Strip(const std::vector<API_Coord3D>& left,
         sloped.push_back(0);
         body->AddRays(ring, sloped);
     }
+    // The body ends in the upright planes of its end lines: out of each end
+    // corner along its end line, the slope beside it stops.
+    for (const auto& [from, other] : {std::pair{left[0], right[0]}, std::pair{right[0], left[0]},
+                                      std::pair{left[n - 1], right[n - 1]},
+                                      std::pair{right[n - 1], left[n - 1]}}) {
+        const double dx = from.x - other.x, dy = from.y - other.y, length = std::hypot(dx, dy);
+        if (length > 0) body->rays.push_back({from, dx / length, dy / length});
+    }
+    body->ends = {{left[0], right[0], left[1], right[1]}};
+    body->ends.push_back({left[n - 1], right[n - 1], left[n - 2], right[n - 2]});
+    body->legs = n - 1;
     for (size_t i = 0; i + 1 < n; ++i) {
         if (i > 0) body->creases.push_back({left[i], right[i]});
         body->creases.push_back({left[i], right[i + 1]});
@@ -487,18 +498,15 @@ void PartBody::AddRays(const std::vector<API_Coord3D>& ring, const std::vector<c
             continue;
         const double angle = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * turn;
         if (angle > 1e-9) {
-            // Convex: the fan from one side's normal round to the other's.
-            const int steps = std::max(1, int(std::ceil(angle / kFanStep)));
-            for (int k = 0; k <= steps; ++k) {
-                const double f = turn * angle * double(k) / double(steps);
-                rays.push_back({ring[i], ax * std::cos(f) - ay * std::sin(f),
-                                ax * std::sin(f) + ay * std::cos(f)});
-            }
+            // Convex: a cone between the two sides' normals; where a side's
+            // height runs along it, its face and the cone bend on its normal.
+            if (sloped[before]) rays.push_back({ring[i], ax, ay});
+            if (sloped[i]) rays.push_back({ring[i], bx, by});
         } else if (angle < -1e-9) {
             if (!sloped[before] || !sloped[i]) continue;
             const double ux = ax + bx, uy = ay + by, length = std::hypot(ux, uy);
             if (length > 0) rays.push_back({ring[i], ux / length, uy / length});
-        } else {
+        } else if (sloped[before] != sloped[i]) {
             rays.push_back({ring[i], ax, ay});
         }
     }
@@ -700,7 +708,8 @@ double PartBody::Cut(double x, double y, double cap) const
     }
     const double limit = (cap - designLow) / minTanCut;
     const Nearest n = NearestPart(x, y, limit);
-    if (n.distance > limit || parts[n.part].tanCut == kNone) return kNone;
+    if (n.distance > limit || parts[n.part].tanCut == kNone || BeyondEnd(x, y, n.part))
+        return kNone;
     // A point on the border, found just outside, keeps the core's height.
     return n.distance <= kTie ? n.z : n.z + n.distance * parts[n.part].tanCut;
 }
@@ -713,8 +722,26 @@ double PartBody::Fill(double x, double y, double floor) const
     if (minTanFill == kNone) return -kNone;
     const double limit = (designHigh - floor) / minTanFill;
     const Nearest n = NearestPart(x, y, limit);
-    if (n.distance > limit || parts[n.part].tanFill == kNone) return -kNone;
+    if (n.distance > limit || parts[n.part].tanFill == kNone || BeyondEnd(x, y, n.part))
+        return -kNone;
     return n.distance <= kTie ? n.z : n.z - n.distance * parts[n.part].tanFill;
+}
+
+bool PartBody::BeyondEnd(double x, double y, size_t part) const
+{
+    if (ends.empty() || part >= 2 * legs) return false;
+    // The leg of L or R the part belongs to: the first ends at the first
+    // end line, the last at the last.
+    const size_t leg = part % legs;
+    for (size_t e = 0; e < 2; ++e) {
+        if (leg != (e == 0 ? 0 : legs - 1)) continue;
+        const auto& [a, b, c, d] = ends[e];
+        // The deck's side of the end line: its next corners'.
+        const double deck = Cross({a.x, a.y}, {b.x, b.y}, 0.5 * (c.x + d.x), 0.5 * (c.y + d.y));
+        const double here = Cross({a.x, a.y}, {b.x, b.y}, x, y);
+        if ((deck > 0 && here < 0) || (deck < 0 && here > 0)) return true;
+    }
+    return false;
 }
 
 PlanBox PartBody::CutReach(double high) const

@@ -61,9 +61,11 @@ public:
     // between its triangles, a channel bottom's edges), in plan with
     // absolute heights.
     const std::vector<std::vector<API_Coord3D>>& Creases() const { return creases; }
-    // Rays out of the core's corners along which its slopes bend: a fan
-    // across a convex corner (the slope is a cone there), the line where
-    // two sides' slopes meet out of a concave one.
+    // Rays out of the core's corners along which its surfaces bend or
+    // step: out of a convex corner each sloped side's normal (the slope is
+    // a cone between them), out of a concave one the line where the two
+    // sides' slopes meet, out of a strip's end corners its end lines (its
+    // slopes stop there), round a channel's ends and turns a fan.
     struct Ray {
         API_Coord3D from;
         double ux, uy;
@@ -119,6 +121,9 @@ private:
     enum class Core { Polygon, Triangles, None };
 
     bool InCore(double x, double y, double* z) const;
+    // Whether (x, y), nearest to the part (a leg of L or R), lies beyond
+    // the end line that leg ends at: a strip's slopes stop there.
+    bool BeyondEnd(double x, double y, size_t part) const;
     bool InCoreSearch(double x, double y, double* z) const;
     // The nearest border (or path) point within limit, sloped parts before
     // upright ones where they tie.
@@ -146,6 +151,10 @@ private:
     PlanBox box;
     std::vector<std::vector<API_Coord3D>> bends, creases;
     std::vector<Ray> rays;
+    // A strip's end lines (L, R) each with the next corners of the deck
+    // (L, R); its legs along each side.
+    std::vector<std::array<API_Coord3D, 4>> ends;
+    size_t legs = 0;
     void AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped);
     void AddBottomEdge(const std::vector<API_Coord3D>& path);
 

@@ -665,11 +665,8 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
                  MeshWorkspace* workspace, const std::function<bool()>& cancelled)
 {
     Clear(*surface);
-    // Points and constraints inserted between two asks whether the user
-    // cancelled.
-    constexpr size_t kAskEvery = 4096;
     size_t inserted = 0;
-    const auto stop = [&] { return cancelled && ++inserted % kAskEvery == 0 && cancelled(); };
+    const auto stop = [&] { return cancelled && ++inserted % kMeshAskEvery == 0 && cancelled(); };
     if (plan.contours.empty()) return false;
     std::unique_ptr<MeshWorkspace> own;
     if (workspace == nullptr) {

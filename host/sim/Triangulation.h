@@ -48,6 +48,10 @@ struct MeshSurface {
 // given (outline before level points) keeps its height.
 constexpr double kMeshMergeDistance = 1e-7;
 
+// Points and constraints inserted between two asks whether the user
+// cancelled a triangulation.
+constexpr size_t kMeshAskEvery = 4096;
+
 // The working tables of TriangulateMesh, kept from one call to the next.
 // Its big arrays (some hundred megabytes for a million points) are each
 // let go as soon as the call is done with them: the process keeps freed

@@ -2,7 +2,7 @@
 // the test's own: the bodies written out here and summed on fine grids.
 
 #include "GradedSurface.h"
-#include "GradedSurfacePhases.h"
+#include "GradedSurfaceSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,9 @@
 namespace LV_TEST_UNIT {
 
 namespace {
+
+// The display follows the graded height to within this.
+constexpr double kDrawn = 0.005;
 
 using sim::GradedOperation;
 using sim::PartBody;
@@ -149,7 +152,7 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
                                          110.0, {0, 0}, {0, 0}, 1.7, 1.0);
     ASSERT_TRUE(body);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
     ASSERT_GT(graded.triangles.size(), ground.triangles.size());
     size_t inside = 0;
     for (const auto& t : graded.triangles) {
@@ -162,7 +165,7 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
         ++inside;
         for (const API_Coord3D* v : {&a, &b, &c}) EXPECT_NEAR(v->z, 110.0, 1e-9) << x << " " << y;
     }
-    EXPECT_GT(inside, 100u);
+    EXPECT_GT(inside, 1u);
 }
 
 // A bumpy ground on few points: wide triangles that bend at their edges.
@@ -267,7 +270,7 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.body);
         sim::MeshSurface graded;
-        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(c.body), &graded, nullptr));
+        sim::GradeSurface(ground, 0.0, CutThenFill(c.body), &graded);
         // One surface: its border is the square's outline, every other edge
         // has a triangle on each side.
         double rim = 0;
@@ -306,7 +309,9 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
                     continue;
                 ++checked;
                 const double z = gradedAt[size_t(j) * size_t(n) + size_t(i)];
-                if (std::fabs(z - g) < 1e-6) continue;
+                // Within the display's tolerance, where a slope's toe curves
+                // round a corner nearby.
+                if (std::fabs(z - g) < 0.005) continue;
                 if (moved++ == 0)
                     first = std::to_string(x) + " " + std::to_string(y) + ": " + std::to_string(z) +
                             " for " + std::to_string(g);
@@ -328,7 +333,7 @@ TEST(GradedSurfaceTest, TheDisplayedSlopeMeetsABumpyGroundWhereTheSlopeDoes)
                                          {0, 0}, {0, 0}, 1.7, 0.6);
     ASSERT_TRUE(body);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
     const double cell = 0.37;
     const int n = int(200 / cell);
     const std::vector<double> groundAt = Sampled(ground, cell, n);
@@ -372,7 +377,7 @@ TEST(GradedSurfaceTest, TheDisplayedChannelBendsWhereItsBottomMeetsItsSides)
         const auto body = PartBody::Channel(path, top, bottom, depth);
         ASSERT_TRUE(body);
         sim::MeshSurface graded;
-        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+        sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
         const Miss m = Missed(graded, cell, n, 0, 0, [&](double x, double y, size_t at) {
             // The nearest path point, the first segment's where two tie.
             double d = 1e9, z = 0;
@@ -405,7 +410,7 @@ TEST(GradedSurfaceTest, TheDisplayedChannelRisesRoundItsEndsAsACone)
     cut[0].body = body, cut[0].identity = 1;
     sim::SetReaches(cut, 90, 130);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, cut, &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, cut, &graded);
     for (const API_Coord3D& end : {a, b}) {
         SCOPED_TRACE(std::to_string(end.x));
         const double half = 5, cell = 0.05;
@@ -437,7 +442,7 @@ TEST(GradedSurfaceTest, WhereAChannelsBottomLeavesTheGroundAslantItsSidesEndTher
     cut[0].body = body, cut[0].identity = 1;
     sim::SetReaches(cut, level - 20, level + 20);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(PlaneGround(), 0.0, cut, &graded, nullptr));
+    sim::GradeSurface(PlaneGround(), 0.0, cut, &graded);
     const double half = 6, cell = 0.02;
     const int n = int(2 * half / cell);
     const Miss m = Missed(graded, cell, n, mx - half, my - half, [&](double x, double y, size_t) {
@@ -449,7 +454,7 @@ TEST(GradedSurfaceTest, WhereAChannelsBottomLeavesTheGroundAslantItsSidesEndTher
     EXPECT_LT(m.worst, 0.01) << "at " << m.where;
 }
 
-// ---- The phases of one grading, each run up to itself and read.
+// ---- Where the graded height bends or steps on a ground it meets.
 
 // A yard on the plane ground: level at 110 m over [x0, x1] x [80, 120],
 // cut at 60 and fill at 45 degrees; its graded height written out here.
@@ -477,7 +482,7 @@ TEST(GradedSurfaceTest, WhereAYardsSideCrossesTheGroundAtItsLevelBothSlopesStart
     const sim::MeshSurface ground = PlaneGround();
     const Yard yard;
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded);
     for (const auto& [x, y] : {std::pair{95.0, 80.0}, std::pair{80.0, 120.0}}) {
         SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
         ASSERT_NEAR(Ground(x, y), 110.0, 1e-9);
@@ -485,7 +490,7 @@ TEST(GradedSurfaceTest, WhereAYardsSideCrossesTheGroundAtItsLevelBothSlopesStart
         const int n = int(2 * half / cell);
         const Miss m = Missed(graded, cell, n, x - half, y - half,
                               [&](double px, double py, size_t) { return yard.Graded(px, py); });
-        EXPECT_LT(m.worst, 1e-6) << "at " << m.where;
+        EXPECT_LT(m.worst, kDrawn) << "at " << m.where;
     }
 }
 
@@ -499,14 +504,14 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeCrossesTheGroundAtItsLevelBothSlop
                                        {level(60, 99.5), level(140, 99.5)}, 1.0, 1.0, 1.0, 1.0);
     ASSERT_TRUE(strip);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
     const double x0 = 81.5, y0 = 94, cell = 0.05;
     const int n = int(12 / cell);
     const Miss m = Missed(graded, cell, n, x0, y0, [](double x, double y, size_t) {
         const double d = std::max(0.0, std::fabs(y - 100) - 0.5);
         return std::max(std::min(Ground(x, y), 110 + d), 110 - d);
     });
-    EXPECT_LT(m.worst, 1e-6) << "at " << m.where;
+    EXPECT_LT(m.worst, kDrawn) << "at " << m.where;
 }
 
 // A ridge along x = 100 falling at 1:2 to either side: two planes that
@@ -559,7 +564,7 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeMeetsABendingGroundBothSlopesStart
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.strip);
         sim::MeshSurface graded;
-        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(c.strip), &graded, nullptr));
+        sim::GradeSurface(ground, 0.0, CutThenFill(c.strip), &graded);
         const double x0 = 97, y0 = 97, cell = 0.05;
         const int n = int(6 / cell);
         const Miss m = Missed(graded, cell, n, x0, y0, [&](double x, double y, size_t) {
@@ -598,7 +603,7 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeTouchesTheGroundAtAVertexBothSlope
                         {edge(96, 99.5), edge(100, 99.5), edge(104, 99.5)}, 1.0, 1.0, 1.0, 1.0);
     ASSERT_TRUE(strip);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
     const double x0 = 97, y0 = 97, cell = 0.02;
     const int n = int(6 / cell);
     const Miss m = Missed(graded, cell, n, x0, y0, [&](double x, double y, size_t) {
@@ -608,7 +613,7 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeTouchesTheGroundAtAVertexBothSlope
         return d == 0 ? Exact(x, y) + above(x)
                       : std::max(std::min(Exact(x, y), design + d), design - d);
     });
-    EXPECT_LT(m.worst, 1e-6) << "at " << m.where;
+    EXPECT_LT(m.worst, kDrawn) << "at " << m.where;
 }
 
 TEST(GradedSurfaceTest, WhereAYardsSideDipsIntoAGroundValleyBetweenItsSamplesBothSlopesStartThere)
@@ -629,7 +634,7 @@ TEST(GradedSurfaceTest, WhereAYardsSideDipsIntoAGroundValleyBetweenItsSamplesBot
     ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
     const Yard yard;
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded);
     const double x0 = 98, y0 = 78, cell = 0.02;
     const int n = int(4 / cell);
     const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
@@ -657,7 +662,7 @@ TEST(GradedSurfaceTest, WhereTheToeOfASlopePassesAGroundVertexTheDisplayBendsThe
     ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
     const Yard yard;
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded);
     const double x0 = 133, y0 = 98.5, cell = 0.02;
     const int n = int(4 / cell);
     const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
@@ -667,354 +672,6 @@ TEST(GradedSurfaceTest, WhereTheToeOfASlopePassesAGroundVertexTheDisplayBendsThe
     EXPECT_LT(m.worst, 1e-3) << "at " << m.where;
 }
 
-TEST(GradedSurfaceTest, GradingTheVerticesTakesTheLinksHeightsAndMarksTheTrianglesTheyChange)
-{
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
-    const auto ops = CutThenFill(yard.Body());
-    sim::grading::Grading grading(ground, 0.0, ops);
-    ASSERT_TRUE(grading.Reaches());
-    grading.GradeVertices();
-    size_t changed = 0;
-    for (size_t v = 0; v < ground.vertices.size(); ++v) {
-        const API_Coord3D& p = ground.vertices[v];
-        EXPECT_NEAR(grading.Heights()[v], yard.Graded(p.x, p.y), 1e-9);
-        changed += grading.Heights()[v] != p.z ? 1 : 0;
-    }
-    EXPECT_GT(changed, 0u);
-    for (size_t t = 0; t < ground.triangles.size(); ++t) {
-        bool moved = false;
-        for (Int32 v : ground.triangles[t])
-            moved = moved || grading.Heights()[size_t(v)] != ground.vertices[size_t(v)].z;
-        EXPECT_EQ(grading.Region()[t] != 0, moved);
-    }
-}
-
-TEST(GradedSurfaceTest, CollectingTheLinesPutsAnUprightStripsEdgesAtItsHeightAndFencesItOnTheGround)
-{
-    // A strip 0.4 m wide and 0.3 m above the plane ground, upright all round,
-    // at no simple angle: its edges are the border between its core and
-    // the ground, which rounding alone would give either height.
-    const sim::MeshSurface ground = PlaneGround();
-    const auto raised = [](double x, double y) { return API_Coord3D{x, y, Ground(x, y) + 0.3}; };
-    const auto strip = PartBody::Strip({raised(30, 150), raised(170, 160)},
-                                       {raised(30, 149.6), raised(170, 159.6)}, PartBody::kNone,
-                                       PartBody::kNone, PartBody::kNone, PartBody::kNone);
-    ASSERT_TRUE(strip);
-    const auto ops = CutThenFill(strip);
-    sim::grading::Grading grading(ground, 0.0, ops);
-    ASSERT_TRUE(grading.Reaches());
-    grading.GradeVertices();
-    grading.CollectLines();
-    const auto& lines = grading.Lines();
-    ASSERT_GT(grading.BendCount(), 0u);
-    ASSERT_GT(grading.GridFrom(), grading.BendCount());
-    size_t bends = 0, fences = 0;
-    for (size_t l = 0; l < grading.GridFrom(); ++l)
-        for (const API_Coord3D& p : lines[l]) {
-            if (l < grading.BendCount()) {
-                ++bends;
-                EXPECT_NEAR(p.z, Ground(p.x, p.y) + 0.3, 1e-9) << p.x << " " << p.y;
-                continue;
-            }
-            ++fences;
-            EXPECT_NEAR(p.z, Ground(p.x, p.y), 1e-9) << p.x << " " << p.y;
-            // Just off the strip: a triangle up its side is steep, not upright.
-            const double inside = strip->Fill(p.x, p.y, -1e6);
-            EXPECT_LT(inside, Ground(p.x, p.y)) << p.x << " " << p.y;
-        }
-    EXPECT_GT(bends, 60u);
-    EXPECT_GT(fences, 60u);
-}
-
-TEST(GradedSurfaceTest, TheGridsFencesStandWhereAWideBodysChangeBegins)
-{
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
-    const auto ops = CutThenFill(yard.Body());
-    sim::grading::Grading grading(ground, 0.0, ops);
-    grading.GradeVertices();
-    grading.CollectLines();
-    grading.ResampleGrid();
-    grading.FenceGrid();
-    const auto& lines = grading.Lines();
-    ASSERT_GT(lines.size(), grading.GridFrom());
-    for (size_t l = grading.GridFrom(); l < lines.size(); ++l)
-        for (const API_Coord3D& p : lines[l]) {
-            // Unchanged there, changed 5 cm nearer the yard.
-            EXPECT_NEAR(p.z, Ground(p.x, p.y), 1e-9);
-            EXPECT_NEAR(yard.Graded(p.x, p.y), Ground(p.x, p.y), 1e-9);
-            const double dx = 100 - p.x, dy = 100 - p.y, d = std::hypot(dx, dy);
-            const double x = p.x + 0.05 * dx / d, y = p.y + 0.05 * dy / d;
-            EXPECT_GT(std::fabs(yard.Graded(x, y) - Ground(x, y)), 1e-4) << p.x << " " << p.y;
-        }
-    // Its border lies on ground the links leave as it is.
-    ASSERT_TRUE(grading.JoinRegion());
-    for (size_t e = 0; e < ground.edges.size(); ++e) {
-        if (grading.Uses()[e] != 1) continue;
-        for (Int32 v : ground.edges[e])
-            EXPECT_EQ(grading.Heights()[size_t(v)], ground.vertices[size_t(v)].z);
-    }
-}
-
-// The yard on the plane ground, its grading run up to the crossings of its
-// lines with the ground's edges.
-class GradedSurfaceCrossingsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(grading.Reaches());
-        grading.GradeVertices();
-        grading.CollectLines();
-        grading.ResampleGrid();
-        grading.FenceGrid();
-        ASSERT_TRUE(grading.JoinRegion());
-        grading.CrossEdges();
-    }
-
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard{};
-    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
-    sim::grading::Grading grading{ground, 0.0, ops};
-};
-
-// Where segment p q crosses segment a b at least 0.1 mm from the ends of
-// both: s along p q, t along a b.
-bool CrossesInside(const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a,
-                   const API_Coord3D& b, double* s, double* t)
-{
-    const double d = (q.x - p.x) * (b.y - a.y) - (q.y - p.y) * (b.x - a.x);
-    if (d == 0) return false;
-    *s = ((a.x - p.x) * (b.y - a.y) - (a.y - p.y) * (b.x - a.x)) / d;
-    *t = ((a.x - p.x) * (q.y - p.y) - (a.y - p.y) * (q.x - p.x)) / d;
-    const double margin = 1e-4;
-    const double pq = std::hypot(q.x - p.x, q.y - p.y), ab = std::hypot(b.x - a.x, b.y - a.y);
-    return *s * pq > margin && (1 - *s) * pq > margin && *t * ab > margin && (1 - *t) * ab > margin;
-}
-
-// How far (x, y) lies from the segment a b.
-double Off(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
-}
-
-TEST_F(GradedSurfaceCrossingsTest, EachLineCrossesTheRegionsGroundEdgesAtOneVertexAtItsHeight)
-{
-    const auto& lines = grading.Lines();
-    const auto& found = grading.Crossings();
-    const auto end = [&](size_t e, int k) { return ground.vertices[size_t(ground.edges[e][k])]; };
-    // Every segment against every ground edge inside the region.
-    size_t segment = 0, scanned = 0;
-    std::vector<std::array<size_t, 2>> lineOf;
-    for (size_t l = 0; l < lines.size(); ++l)
-        for (size_t i = 0; i + 1 < lines[l].size(); ++i, ++segment) {
-            lineOf.push_back({l, i});
-            for (size_t e = 0; e < ground.edges.size(); ++e) {
-                double s = 0, t = 0;
-                if (grading.Uses()[e] != 2 ||
-                    !CrossesInside(lines[l][i], lines[l][i + 1], end(e, 0), end(e, 1), &s, &t))
-                    continue;
-                ++scanned;
-                const double x = lines[l][i].x + s * (lines[l][i + 1].x - lines[l][i].x);
-                const double y = lines[l][i].y + s * (lines[l][i + 1].y - lines[l][i].y);
-                SCOPED_TRACE(std::to_string(l) + ": " + std::to_string(x) + " " +
-                             std::to_string(y));
-                const auto same = [&](const sim::grading::Crossing& c) {
-                    return c.segment == segment && c.edge == e;
-                };
-                ASSERT_EQ(std::count_if(found.begin(), found.end(), same), 1);
-                const auto& c = *std::find_if(found.begin(), found.end(), same);
-                EXPECT_NEAR(c.at.x, x, 1e-9);
-                EXPECT_NEAR(c.at.y, y, 1e-9);
-                EXPECT_TRUE(c.splitsEdge && c.splitsSegment);
-                // A bend line's on the yard's surface; a fence's on the
-                // ground, but on the yard's core.
-                const bool core = x >= 70 && x <= 130 && y >= 80 && y <= 120;
-                const double want =
-                    l < grading.BendCount() || core ? yard.Graded(x, y) : Ground(x, y);
-                EXPECT_NEAR(c.at.z, want, 1e-9);
-            }
-        }
-    EXPECT_GT(scanned, 10u);
-    // Each one found lies on its segment and its edge, in the segments'
-    // order and along each.
-    for (const auto& c : found) {
-        ASSERT_LT(c.segment, lineOf.size());
-        const auto [l, i] = lineOf[c.segment];
-        EXPECT_LT(Off(lines[l][i], lines[l][i + 1], c.at.x, c.at.y), 1e-6);
-        EXPECT_LT(Off(end(c.edge, 0), end(c.edge, 1), c.at.x, c.at.y), 1e-6);
-    }
-    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return std::make_pair(a.segment, a.s) < std::make_pair(b.segment, b.s);
-    }));
-}
-
-TEST_F(GradedSurfaceCrossingsTest, TheRegionsLinesAreItsGroundEdgesTheLinesAndTheGridsPoints)
-{
-    sim::MeshPlan plan;
-    grading.RegionLines(plan);
-    const auto& out = plan.levelLines;
-    const auto& lines = grading.Lines();
-    const auto on = [](const API_Coord3D& p, const API_Coord3D& q) {
-        return p.x == q.x && p.y == q.y;
-    };
-    // The ground's edges inside the region, end to end at the graded
-    // heights, split in order along them.
-    std::vector<size_t> inner;
-    for (size_t e = 0; e < ground.edges.size(); ++e)
-        if (grading.Uses()[e] == 2) inner.push_back(e);
-    ASSERT_GT(inner.size(), 3u);
-    ASSERT_GE(out.size(), inner.size() + lines.size());
-    for (size_t k = 0; k < inner.size(); ++k) {
-        const API_Coord3D& a = ground.vertices[size_t(ground.edges[inner[k]][0])];
-        const API_Coord3D& b = ground.vertices[size_t(ground.edges[inner[k]][1])];
-        const auto& line = out[k];
-        ASSERT_GE(line.size(), 2u);
-        EXPECT_TRUE(on(line.front(), a) && on(line.back(), b));
-        EXPECT_NEAR(line.front().z, yard.Graded(a.x, a.y), 1e-9);
-        EXPECT_NEAR(line.back().z, yard.Graded(b.x, b.y), 1e-9);
-        double last = 0;
-        for (const API_Coord3D& p : line) {
-            const double along = std::hypot(p.x - a.x, p.y - a.y);
-            EXPECT_LT(Off(a, b, p.x, p.y), 1e-6);
-            EXPECT_TRUE(&p == &line.front() || along > last);
-            last = along;
-        }
-    }
-    // Then each line with those points added: its own in order, first and
-    // last included; a bend line's added ones on the yard's surface.
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const auto& line = out[inner.size() + l];
-        EXPECT_TRUE(on(line.front(), lines[l].front()) && on(line.back(), lines[l].back()));
-        size_t next = 0;
-        for (const API_Coord3D& p : line) {
-            if (next < lines[l].size() && on(p, lines[l][next])) {
-                ++next;
-                continue;
-            }
-            if (l < grading.BendCount()) {
-                EXPECT_NEAR(p.z, yard.Graded(p.x, p.y), 1e-9);
-            }
-        }
-        EXPECT_EQ(next, lines[l].size()) << l;
-    }
-    // The rest are the grid's nodes the yard changes, or next to one, off
-    // the ground's edges, at the graded height; every changed one is there.
-    const double step = 200.0 / 250;
-    const auto changed = [&](long i, long j) {
-        return yard.Graded(double(i) * step, double(j) * step) != Ground(i * step, j * step);
-    };
-    const auto onEdge = [&](double x, double y) {
-        for (const auto& ends : ground.edges)
-            if (Off(ground.vertices[size_t(ends[0])], ground.vertices[size_t(ends[1])], x, y) <
-                1e-6)
-                return true;
-        return false;
-    };
-    size_t points = 0, changedNodes = 0;
-    for (size_t k = inner.size() + lines.size(); k < out.size(); ++k) {
-        ASSERT_EQ(out[k].size(), 1u);
-        const API_Coord3D& p = out[k][0];
-        const long i = std::lround(p.x / step), j = std::lround(p.y / step);
-        EXPECT_NEAR(p.x, double(i) * step, 1e-9);
-        EXPECT_NEAR(p.y, double(j) * step, 1e-9);
-        EXPECT_NEAR(p.z, yard.Graded(p.x, p.y), 1e-9);
-        bool near = false;
-        for (long v = j - 1; v <= j + 1; ++v)
-            for (long u = i - 1; u <= i + 1; ++u) near = near || changed(u, v);
-        EXPECT_TRUE(near) << p.x << " " << p.y;
-        ++points;
-        changedNodes += changed(i, j) ? 1 : 0;
-    }
-    size_t want = 0;
-    for (long i = 0; i <= 250; ++i)
-        for (long j = 0; j <= 250; ++j)
-            if (changed(i, j) && !onEdge(double(i) * step, double(j) * step)) ++want;
-    EXPECT_GT(want, 1000u);
-    EXPECT_EQ(changedNodes, want);
-    EXPECT_GT(points, want);
-}
-
-TEST_F(GradedSurfaceCrossingsTest,
-       MergingKeepsTheGroundOutsideTheRegionAndJoinsTheRegionAtItsBorder)
-{
-    sim::MeshPlan plan;
-    grading.BorderRings(plan);
-    grading.RegionLines(plan);
-    sim::MeshSurface inside, out;
-    ASSERT_TRUE(sim::TriangulateMesh(plan, &inside));
-    grading.Merge(inside, out);
-    // The ground's vertices first, at the graded heights; then the region's
-    // new ones, no two at one place.
-    ASSERT_GE(out.vertices.size(), ground.vertices.size());
-    std::vector<std::pair<double, double>> places;
-    for (size_t v = 0; v < out.vertices.size(); ++v) {
-        const API_Coord3D& p = out.vertices[v];
-        if (v < ground.vertices.size()) {
-            EXPECT_EQ(p.x, ground.vertices[v].x);
-            EXPECT_EQ(p.y, ground.vertices[v].y);
-        }
-        EXPECT_NEAR(p.z, yard.Graded(p.x, p.y), 1e-6) << p.x << " " << p.y;
-        places.push_back({p.x, p.y});
-    }
-    std::sort(places.begin(), places.end());
-    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
-    // The ground's triangles outside the region as they were, then the
-    // region's at its own vertices' places.
-    size_t kept = 0;
-    for (size_t t = 0; t < ground.triangles.size(); ++t)
-        if (!grading.Region()[t]) {
-            EXPECT_EQ(out.triangles[kept++], ground.triangles[t]);
-        }
-    ASSERT_EQ(out.triangles.size(), kept + inside.triangles.size());
-    for (size_t t = 0; t < inside.triangles.size(); ++t)
-        for (size_t k = 0; k < 3; ++k) {
-            const API_Coord3D& want = inside.vertices[size_t(inside.triangles[t][k])];
-            const API_Coord3D& got = out.vertices[size_t(out.triangles[kept + t][k])];
-            EXPECT_TRUE(got.x == want.x && got.y == want.y);
-        }
-    // The square covered once over: its area, each edge between two
-    // triangles but on the square's outline, each triangle's edges its own.
-    double area = 0;
-    std::vector<int> sides(out.edges.size(), 0);
-    for (size_t t = 0; t < out.triangles.size(); ++t) {
-        const auto& tri = out.triangles[t];
-        const API_Coord3D& a = out.vertices[size_t(tri[0])];
-        const API_Coord3D& b = out.vertices[size_t(tri[1])];
-        const API_Coord3D& c = out.vertices[size_t(tri[2])];
-        area += 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-        for (size_t k = 0; k < 3; ++k) {
-            const Int32 e = out.triangleEdges[t][k];
-            const auto& ends = out.edges[size_t(std::abs(e) - 1)];
-            EXPECT_TRUE(e > 0 ? ends[0] == tri[k] && ends[1] == tri[(k + 1) % 3]
-                              : ends[0] == tri[(k + 1) % 3] && ends[1] == tri[k]);
-            ++sides[size_t(std::abs(e) - 1)];
-        }
-    }
-    EXPECT_NEAR(area, 200.0 * 200.0, 1e-6);
-    for (size_t e = 0; e < out.edges.size(); ++e) {
-        const API_Coord3D& p = out.vertices[size_t(out.edges[e][0])];
-        const API_Coord3D& q = out.vertices[size_t(out.edges[e][1])];
-        const bool rim =
-            (p.x == q.x && (p.x == 0 || p.x == 200)) || (p.y == q.y && (p.y == 0 || p.y == 200));
-        EXPECT_EQ(sides[e], rim ? 1 : 2) << p.x << " " << p.y << " " << q.x << " " << q.y;
-    }
-    EXPECT_EQ(size_t(std::count(sides.begin(), sides.end(), 1)), out.border.size());
-    // The kept triangles' ground edges keep their order and way.
-    std::vector<char> keptEdge(ground.edges.size(), 0);
-    for (size_t t = 0; t < ground.triangles.size(); ++t)
-        if (!grading.Region()[t])
-            for (Int32 e : ground.triangleEdges[t]) keptEdge[size_t(std::abs(e) - 1)] = 1;
-    size_t next = 0;
-    for (size_t e = 0; e < ground.edges.size(); ++e)
-        if (keptEdge[e]) {
-            EXPECT_EQ(out.edges[next++], ground.edges[e]) << e;
-        }
-    EXPECT_GT(next, 0u);
-}
-
 TEST(GradedSurfaceTest, AYardAcrossTheOutlineIsGradedAlongIt)
 {
     // The yard runs 20 m past the square's west side.
@@ -1022,7 +679,7 @@ TEST(GradedSurfaceTest, AYardAcrossTheOutlineIsGradedAlongIt)
     Yard yard;
     yard.x0 = -20, yard.x1 = 40;
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded);
     const double cell = 0.25;
     const int n = int(200 / cell);
     const std::vector<double> at = Sampled(graded, cell, n);
@@ -1060,7 +717,7 @@ TEST(GradedSurfaceTest, AVertexOnAYardsSideWhereAGroundEdgeRunsAlongItIsAtTheYar
                                              level, {0, 0}, {0, 0}, std::tan(60 * M_PI / 180), 1.0);
         ASSERT_TRUE(body);
         sim::MeshSurface graded;
-        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+        sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
         for (const API_Coord3D& v : graded.vertices) {
             if (v.x != east || v.y < 80 || v.y > north) continue;
             ++checked;
@@ -1094,7 +751,7 @@ TEST(GradedSurfaceTest, ANarrowStripOverAYardsSideIsDrawnAsItBendsThere)
     ops[2].identity = 3, ops[3].identity = 4;
     sim::SetReaches(ops, 90, 130);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, ops, &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, ops, &graded);
     // On the yard within 8 m of its side: the yard's level, or the strip's
     // slope or deck above it.
     const double cell = 0.05;
@@ -1104,6 +761,52 @@ TEST(GradedSurfaceTest, ANarrowStripOverAYardsSideIsDrawnAsItBendsThere)
         return std::max(110.0, deck - std::max(0.0, off - 0.5));
     });
     EXPECT_LT(m.worst, 1e-3) << m.where;
+}
+
+// The surface's height under a plan point: the first triangle holding it.
+double DrawnAt(const sim::MeshSurface& s, double x, double y)
+{
+    for (const auto& t : s.triangles) {
+        const API_Coord3D& a = s.vertices[size_t(t[0])];
+        const API_Coord3D& b = s.vertices[size_t(t[1])];
+        const API_Coord3D& c = s.vertices[size_t(t[2])];
+        const auto cross = [x, y](const API_Coord3D& p, const API_Coord3D& q) {
+            return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+        };
+        const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        const double wa = cross(b, c) / area, wb = cross(c, a) / area, wc = cross(a, b) / area;
+        if (area > 0 && wa >= -1e-9 && wb >= -1e-9 && wc >= -1e-9)
+            return wa * a.z + wb * b.z + wc * c.z;
+    }
+    return std::nan("");
+}
+
+TEST(GradedSurfaceTest, AnUprightStripKeepsItsHeightIntoItsCorners)
+{
+    // A strip 0.3 m above the ground with upright sides, its ends square
+    // and aslant: at each corner the drawn surface is the strip's top, and
+    // a few millimetres outside it the ground.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto raised = [](double x, double y) { return API_Coord3D{x, y, Ground(x, y) + 0.3}; };
+    const std::vector<API_Coord3D> left{raised(30, 150.3), raised(170, 160.3)},
+        right{raised(30.4, 149.7), raised(170, 159.7)};
+    const auto strip = PartBody::Strip(left, right, PartBody::kNone, PartBody::kNone,
+                                       PartBody::kNone, PartBody::kNone);
+    ASSERT_TRUE(strip);
+    sim::MeshSurface graded;
+    sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
+    const double mx = 100, my = 155;
+    for (const API_Coord3D& c : {left[0], left[1], right[0], right[1]}) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
+        EXPECT_NEAR(DrawnAt(graded, c.x, c.y), c.z, 1e-6);
+        // Away from the strip's middle, along the line from it.
+        const double d = std::hypot(c.x - mx, c.y - my), ux = (c.x - mx) / d, uy = (c.y - my) / d;
+        const double out = 0.005, in = 0.002;
+        EXPECT_NEAR(DrawnAt(graded, c.x + out * ux, c.y + out * uy),
+                    Ground(c.x + out * ux, c.y + out * uy), 1e-6);
+        EXPECT_NEAR(DrawnAt(graded, c.x - in * ux, c.y - in * uy),
+                    Ground(c.x - in * ux, c.y - in * uy) + 0.3, 1e-3);
+    }
 }
 
 TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
@@ -1131,7 +834,7 @@ TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
     ops[2].identity = 3, ops[3].identity = 4;
     sim::SetReaches(ops, 90, 130);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, ops, &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, ops, &graded);
     // Around the toe's crossing: the yard's slope or the ground, cut by the
     // strip's slopes (its ends far off).
     const auto want = [&](double x, double y) {
@@ -1147,6 +850,229 @@ TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
     const Miss m =
         Missed(graded, cell, n, x0, y0, [&](double x, double y, size_t) { return want(x, y); });
     EXPECT_LT(m.worst, 1e-3) << m.where;
+}
+
+// ---- The steps of one grading, each run up to itself and read.
+
+// Whether every neighbour link of the refinement's triangles is answered
+// by the neighbour, across the same two corners.
+bool Linked(const sim::grading::Refinement& r)
+{
+    const auto& tris = r.Triangles();
+    for (size_t t = 0; t < tris.size(); ++t)
+        for (size_t k = 0; k < 3; ++k) {
+            const Int32 n = tris[t].n[k];
+            if (n < 0) continue;
+            const Int32 a = tris[t].v[k], b = tris[t].v[(k + 1) % 3];
+            bool back = false;
+            for (size_t j = 0; j < 3; ++j)
+                back = back || (tris[size_t(n)].n[j] == Int32(t) && tris[size_t(n)].v[j] == b &&
+                                tris[size_t(n)].v[(j + 1) % 3] == a);
+            if (!back) return false;
+        }
+    return true;
+}
+
+// Whether the plan point lies on an edge of the refinement's triangles
+// (or at a vertex), not inside one.
+bool OnAnEdge(const sim::grading::Refinement& r, double x, double y)
+{
+    for (const auto& t : r.Triangles()) {
+        const API_Coord3D& a = r.Points()[size_t(t.v[0])];
+        const API_Coord3D& b = r.Points()[size_t(t.v[1])];
+        const API_Coord3D& c = r.Points()[size_t(t.v[2])];
+        const auto side = [&](const API_Coord3D& p, const API_Coord3D& q) {
+            return ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x)) /
+                   std::hypot(q.x - p.x, q.y - p.y);
+        };
+        if (side(a, b) > 1e-6 && side(b, c) > 1e-6 && side(c, a) > 1e-6) return false;
+    }
+    return true;
+}
+
+TEST(GradedSurfaceStepsTest, TakingTheReachedTrianglesLinksThemAcrossTheGroundsEdges)
+{
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    ASSERT_TRUE(r.Reaches());
+    r.TakeReached();
+    // Every ground triangle whose box meets a reach, and only those.
+    size_t reached = 0;
+    for (const auto& t : ground.triangles) {
+        sim::PlanBox box;
+        for (Int32 v : t) box.Add(ground.vertices[size_t(v)].x, ground.vertices[size_t(v)].y);
+        reached += ops[0].reach.Meets(box) || ops[1].reach.Meets(box);
+    }
+    EXPECT_EQ(r.Triangles().size(), reached);
+    EXPECT_TRUE(Linked(r));
+    double z = 0;
+    ASSERT_TRUE(r.GroundAt(100.3, 100.2, &z));
+    EXPECT_NEAR(z, Ground(100.3, 100.2), 1e-9);
+}
+
+TEST(GradedSurfaceStepsTest, ASegmentGoesInAsAChainOfEdgesAcrossWhatItMeets)
+{
+    const sim::MeshSurface ground = BumpyGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    // Across several ground triangles, then back along part of itself and
+    // through a vertex it made.
+    r.InsertLine({{61.3, 72.1, 0}, {139.7, 127.9, 0}, {100.5, 100.0, 0}});
+    r.InsertLine({{61.3, 127.9, 0}, {139.7, 72.1, 0}});
+    EXPECT_TRUE(Linked(r));
+    for (double f = 0; f <= 1; f += 0.01) {
+        EXPECT_TRUE(OnAnEdge(r, 61.3 + f * 78.4, 72.1 + f * 55.8)) << f;
+        EXPECT_TRUE(OnAnEdge(r, 61.3 + f * 78.4, 127.9 - f * 55.8)) << f;
+    }
+}
+
+TEST(GradedSurfaceStepsTest, ASegmentGoesOnFromAVertexLyingOnAFarEdge)
+{
+    // A ground edge a-b, a line from b a hair off it towards a', and a
+    // vertex v on a-b 10 um from b: v lies 0.1 um from b-a', in a triangle
+    // of no area there. A segment out of v across b-a' still goes in.
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    size_t edge = 0;
+    while (r.Triangles()[edge / 3].n[edge % 3] < 0) ++edge;
+    const auto& t = r.Triangles()[edge / 3];
+    const API_Coord3D a = r.Points()[size_t(t.v[edge % 3])];
+    const API_Coord3D b = r.Points()[size_t(t.v[(edge + 1) % 3])];
+    const double length = std::hypot(a.x - b.x, a.y - b.y);
+    const double dx = (a.x - b.x) / length, dy = (a.y - b.y) / length, turn = 0.0136;
+    for (const double side : {1.0, -1.0}) {
+        SCOPED_TRACE(side);
+        sim::grading::Refinement s(ground, 0.0, ops);
+        s.TakeReached();
+        const double ex = dx - side * turn * dy, ey = dy + side * turn * dx;
+        s.InsertLine({b, {b.x + length / 2 * ex, b.y + length / 2 * ey, 0}});
+        const API_Coord3D v{b.x + 1e-5 * dx, b.y + 1e-5 * dy, 0};
+        const API_Coord3D to{b.x + length / 4 * (dx - side * dy),
+                             b.y + length / 4 * (dy + side * dx), 0};
+        s.InsertLine({v, to});
+        EXPECT_TRUE(Linked(s));
+        for (double f = 0.01; f < 1; f += 0.05)
+            EXPECT_TRUE(OnAnEdge(s, v.x + f * (to.x - v.x), v.y + f * (to.y - v.y))) << f;
+    }
+}
+
+TEST(GradedSurfaceStepsTest, TheLinesGoInAndAStepGoesInBesideTheBody)
+{
+    const sim::MeshSurface ground = PlaneGround();
+    // The yard's border bends the height; a raised strip's sides step it.
+    const Yard yard;
+    const auto raised = [](double x, double y) { return API_Coord3D{x, y, Ground(x, y) + 0.3}; };
+    const auto strip = PartBody::Strip({raised(30, 150.3), raised(170, 160.3)},
+                                       {raised(30, 149.7), raised(170, 159.7)}, PartBody::kNone,
+                                       PartBody::kNone, PartBody::kNone, PartBody::kNone);
+    std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    for (GradedOperation op : CutThenFill(strip)) ops.push_back(op);
+    sim::SetReaches(ops, 90, 130);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    EXPECT_TRUE(Linked(r));
+    for (double f = 0.01; f < 1; f += 0.02) {
+        EXPECT_TRUE(OnAnEdge(r, 70 + 60 * f, 80)) << f;
+        EXPECT_TRUE(OnAnEdge(r, 130, 80 + 40 * f)) << f;
+        // The strip's north side steps: not the side itself but a line a
+        // hair inside the strip and one 1 mm outside it.
+        const double x = 30 + 140 * f, y = 150.3 + 10 * f, nx = -10 / 140.36, ny = 140 / 140.36;
+        EXPECT_TRUE(OnAnEdge(r, x + 0.001 * nx, y + 0.001 * ny)) << f;
+        EXPECT_TRUE(OnAnEdge(r, x - 1e-5 * nx, y - 1e-5 * ny)) << f;
+        EXPECT_FALSE(OnAnEdge(r, x - 0.004 * nx, y - 0.004 * ny)) << f;
+        EXPECT_TRUE(r.NearStep(x, y));
+    }
+    EXPECT_FALSE(r.NearStep(100, 80));
+    EXPECT_FALSE(r.Steps().empty());
+}
+
+TEST(GradedSurfaceStepsTest, ASideStepsOnlyWhereItStandsUpright)
+{
+    // A level strip at 110 m along y = 60 whose sides fill at 1:1 and cut
+    // upright: the ground passes 110 m at x = 102.5, west of which the
+    // sides slope and go in as themselves, east of which they step.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto strip =
+        PartBody::Strip({{50, 60.5, 110}, {150, 60.5, 110}}, {{50, 59.5, 110}, {150, 59.5, 110}},
+                        PartBody::kNone, 1.0, PartBody::kNone, 1.0);
+    ASSERT_TRUE(strip);
+    const std::vector<GradedOperation> ops = CutThenFill(strip);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    EXPECT_TRUE(Linked(r));
+    for (double x = 52; x < 100; x += 1.7) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(OnAnEdge(r, x, 60.5));
+        EXPECT_FALSE(r.NearStep(x, 60.5));
+    }
+    for (double x = 105.1; x < 148; x += 1.7) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(r.NearStep(x, 60.5));
+        EXPECT_TRUE(OnAnEdge(r, x, 60.5 - 1e-5));
+        EXPECT_TRUE(OnAnEdge(r, x, 60.501));
+    }
+}
+
+TEST(GradedSurfaceStepsTest, RefiningLeavesEveryTriangleWithinTheToleranceAndEmittingJoinsTheGround)
+{
+    const sim::MeshSurface ground = BumpyGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    r.Refine();
+    EXPECT_TRUE(Linked(r));
+    // Every triangle at nine points inside, against the yard written out
+    // here on the bumpy ground's own plane there.
+    double worst = 0;
+    std::string where;
+    for (const auto& t : r.Triangles()) {
+        const API_Coord3D* p[3];
+        for (int k = 0; k < 3; ++k) p[k] = &r.Points()[size_t(t.v[size_t(k)])];
+        // A triangle of no area shows nothing.
+        const double area =
+            (p[1]->x - p[0]->x) * (p[2]->y - p[0]->y) - (p[1]->y - p[0]->y) * (p[2]->x - p[0]->x);
+        if (!(area > 1e-9)) continue;
+        for (int i = 1; i < 4; ++i)
+            for (int j = 1; i + j < 5; ++j) {
+                const double wa = i / 5.0, wb = j / 5.0, wc = 1 - wa - wb;
+                const double x = wa * p[0]->x + wb * p[1]->x + wc * p[2]->x;
+                const double y = wa * p[0]->y + wb * p[1]->y + wc * p[2]->y;
+                const double g = wa * p[0]->z + wb * p[1]->z + wc * p[2]->z;
+                const double dx = std::max({70 - x, 0.0, x - 130}),
+                             dy = std::max({80 - y, 0.0, y - 120});
+                const double d = std::hypot(dx, dy);
+                const double want =
+                    std::max(std::min(g, 110 + d * yard.tanCut), 110 - d * yard.tanFill);
+                const double drawn =
+                    wa * r.Height(t.v[0]) + wb * r.Height(t.v[1]) + wc * r.Height(t.v[2]);
+                if (std::fabs(drawn - want) > worst) {
+                    worst = std::fabs(drawn - want),
+                    where = std::to_string(x) + " " + std::to_string(y) + " drawn " +
+                            std::to_string(drawn) + " for " + std::to_string(want);
+                }
+            }
+    }
+    EXPECT_LT(worst, kDrawn) << where;
+    sim::MeshSurface graded;
+    r.Emit(&graded);
+    // The ground's triangles the yard does not reach come first, as they are.
+    size_t kept = 0;
+    while (kept < graded.triangles.size() && kept < ground.triangles.size() &&
+           graded.triangles[kept] == ground.triangles[kept])
+        ++kept;
+    EXPECT_GT(kept, 0u);
+    EXPECT_GT(graded.triangles.size(), ground.triangles.size());
 }
 
 }  // namespace

@@ -516,6 +516,37 @@ TEST_F(Model3DTest, ACancelledTriangulationAnswersTheCancelAndIsNotKept)
     EXPECT_EQ(HostGetElementVolume(mesh.header.guid, 0.0, &volume), NoError);
 }
 
+// A mesh of the plan triangulated last (the calculation's copy of a
+// terrain) takes that surface: it still answers a cancel as its own
+// triangulation would have, and then measures as the first does.
+TEST_F(Model3DTest, AMeshOfThePlanTriangulatedLastTakesItsSurfaceAndStillAnswersACancel)
+{
+    MeshShape shape;
+    shape.contours = {Square(-1, -1, 71, 71, 0.0)};
+    for (int i = 0; i < 5000; ++i)
+        shape.levelLines.push_back({{double(i % 70), double(i / 70), 1.0 + (i % 7)}});
+    const API_Element first = CreateMesh(shape);
+    double firstVolume = -1.0;
+    ASSERT_EQ(HostGetElementVolume(first.header.guid, 0.0, &firstVolume), NoError);
+    const API_Element copy = CreateMesh(shape);
+
+    const GS::UniString title("Lomvandor");
+    const GS::UniString text("Calculation...");
+    Int16 phases = 1;
+    Int32 maximum = 1;
+    ASSERT_EQ(HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases),
+              NoError);
+    ASSERT_EQ(HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&text), &maximum),
+              NoError);
+    host.Reports().CancelProgressAt(0);
+    double volume = -1.0;
+    EXPECT_EQ(HostGetElementVolume(copy.header.guid, 0.0, &volume), APIERR_CANCEL);
+    ASSERT_EQ(HostInterface(APIIo_CloseProcessWindow), NoError);
+
+    EXPECT_EQ(HostGetElementVolume(copy.header.guid, 0.0, &volume), NoError);
+    EXPECT_EQ(volume, firstVolume);
+}
+
 TEST_F(Model3DTest, ChangedMeshGetsNewBodiesAndTheOldOnesAreGone)
 {
     MeshShape shape;

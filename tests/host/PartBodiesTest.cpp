@@ -89,8 +89,11 @@ TEST(PartBodiesTest, UprightSidesAndAStripsEndsHaveNoSlope)
                             {"beside the left edge", 10, 5, 4, -2},
                             {"beside the right edge", 10, -3, kInf, -kInf},
                             {"beyond the end", 25, 1, kInf, -kInf},
-                            // Nearest the corner (20, 2): the left edge wins the tie.
-                            {"beyond the corner", 23, 6, 2 + 5, 2 - 5},
+                            // Nearest the corner (20, 2) but beyond the end line:
+                            // the body ends in its upright plane.
+                            {"beyond the corner", 23, 6, kInf, -kInf},
+                            // Beside the last leg, short of the end line.
+                            {"beside the corner", 19.5, 6, 1.95 + 4, 1.95 - 4},
                         });
     // A sidewalk: upright everywhere.
     const auto walk = PartBody::Strip(left, right, kInf, kInf, kInf, kInf);
@@ -137,23 +140,30 @@ TEST(PartBodiesTest, ManyBorderPartsAreFoundAsAScanFindsThem)
         const double x = -80 + 0.41 * k, y = -20 + 0.37 * ((k * 37) % 400);
         // The plain scan: the nearest of every border part.
         double best = kInf, cut = kInf, fill = -kInf;
+        int leg = -1;
         const auto consider = [&](const API_Coord3D& a, const API_Coord3D& b, double tc, double tf,
-                                  bool upright) {
+                                  bool upright, int leg0) {
             const double dx = b.x - a.x, dy = b.y - a.y;
             double t = ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy);
             t = std::clamp(t, 0.0, 1.0);
             const double d = std::hypot(x - a.x - t * dx, y - a.y - t * dy);
             if (d < best - 1e-9 || (!upright && d <= best + 1e-9 && cut == kInf)) {
                 best = d;
+                leg = leg0;
                 const double z = a.z + t * (b.z - a.z);
                 cut = upright ? kInf : z + d * tc;
                 fill = upright ? -kInf : z - d * tf;
             }
         };
-        for (int i = 0; i < 200; ++i) consider(left[i], left[i + 1], 0.7, 0.4, false);
-        for (int i = 0; i < 200; ++i) consider(right[i], right[i + 1], 0.9, 0.3, false);
-        consider(left[0], right[0], 0, 0, true);
-        consider(left[200], right[200], 0, 0, true);
+        for (int i = 0; i < 200; ++i) consider(left[i], left[i + 1], 0.7, 0.4, false, i);
+        for (int i = 0; i < 200; ++i) consider(right[i], right[i + 1], 0.9, 0.3, false, i);
+        consider(left[0], right[0], 0, 0, true, -1);
+        consider(left[200], right[200], 0, 0, true, -1);
+        // Beyond an end line, nearest its leg: no slope. The first end line
+        // lies along y = 0 with the deck above it; the last runs out from
+        // the centre at 2 rad with the deck clockwise of it.
+        if ((leg == 0 && y < 0) || (leg == 199 && std::cos(2.0) * y - std::sin(2.0) * x > 0))
+            cut = kInf, fill = -kInf;
         const double r = std::hypot(x, y), a = std::atan2(y, x);
         if (r > 51.99 && r < 60.01 && a > -0.001 && a < 2.001) continue;  // on the deck
         SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));

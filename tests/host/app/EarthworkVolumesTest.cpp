@@ -124,6 +124,7 @@ struct XYZ {
 // The nearest point of a polyline: its distance and its height there.
 struct Nearest {
     double distance = kInf, z = 0.0;
+    size_t segment = 0;
 };
 
 Nearest NearestOn(const std::vector<XYZ>& line, double x, double y)
@@ -140,7 +141,7 @@ Nearest NearestOn(const std::vector<XYZ>& line, double x, double y)
         t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
         const double ex = x - a.x - t * dx, ey = y - a.y - t * dy, d2 = ex * ex + ey * ey;
         // Squared until the end.
-        if (d2 < best.distance) best = {d2, a.z + t * (b.z - a.z)};
+        if (d2 < best.distance) best = {d2, a.z + t * (b.z - a.z), i};
     }
     best.distance = std::sqrt(best.distance);
     return best;
@@ -503,12 +504,36 @@ std::function<Body(const Heights&)> RoadBody(const std::vector<XY>& line, double
         double low = 0, high = 0;
         const Box box = BoxOf(left, right, &low, &high);
         const double reach = SlopeReach(terrain, box, low, high, Tangent(60), Tangent(45));
-        return CutAndFill(Deck(left, right),
-                          {{left, Tangent(60), Tangent(45)},
-                           {right, Tangent(60), Tangent(45)},
-                           {{left.front(), right.front()}},
-                           {{left.back(), right.back()}}},
-                          box, reach, 0.25);
+        Body body = CutAndFill(Deck(left, right),
+                               {{left, Tangent(60), Tangent(45)},
+                                {right, Tangent(60), Tangent(45)},
+                                {{left.front(), right.front()}},
+                                {{left.back(), right.back()}}},
+                               box, reach, 0.25);
+        // The body ends in the upright planes of its end lines: a point
+        // nearest to an edge's first (last) leg and beyond the first (last)
+        // end line, away from the deck, has no slope.
+        const auto core = body.at;
+        body.at = [core, left, right](double x, double y) {
+            const Surfaces s = core(x, y);
+            if (s.cut == s.fill) return s;
+            const Nearest l = NearestOn(left, x, y), r = NearestOn(right, x, y);
+            const Nearest& n = r.distance < l.distance ? r : l;
+            const size_t last = left.size() - 2;
+            const auto beyond = [x, y](const XYZ& a, const XYZ& b, const XYZ& c, const XYZ& d) {
+                const auto side = [&](double px, double py) {
+                    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+                };
+                const double deck = side(0.5 * (c.x + d.x), 0.5 * (c.y + d.y)), here = side(x, y);
+                return (deck > 0 && here < 0) || (deck < 0 && here > 0);
+            };
+            if ((n.segment == 0 && beyond(left[0], right[0], left[1], right[1])) ||
+                (n.segment == last &&
+                 beyond(left[last + 1], right[last + 1], left[last], right[last])))
+                return Surfaces{};
+            return s;
+        };
+        return body;
     };
 }
 
@@ -957,6 +982,21 @@ protected:
             planreading::ReadTerrain(ReadAll(work / "out" / "graded.svg"));
         const std::vector<std::string> faults =
             ContourFaults(gradedPlan, LevelsOver(gradedPlan, 5.0));
+        // The plan's own triangles hold the change the rows print: their
+        // prisms less the bare ground's.
+        const auto prisms = [](const PlanContours& p) {
+            double v = 0;
+            for (const PlanTriangle& t : p.triangles)
+                v += 0.5 *
+                     std::abs((t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) -
+                              (t.x[2] - t.x[0]) * (t.y[1] - t.y[0])) *
+                     (t.z[0] + t.z[1] + t.z[2]) / 3;
+            return v;
+        };
+        double printedMoved = 0;
+        for (const Row& row : printed) printedMoved += row.fill + row.cut;
+        EXPECT_NEAR(prisms(gradedPlan) - prisms(plan), printedChange,
+                    std::max(0.5, 5e-4 * printedMoved));
         if (comparePlan) {
             planMiss = ComparePlan(ground, Ground(gradedPlan), bodies, gradedPlan);
             if (!faults.empty()) planMiss.contours = faults.front();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "HostProgram.h"
 #include "PlanContours.h"
 #include "PlanReading.h"
+#include "SurveyTerrain.h"
 
 namespace LV_TEST_UNIT {
 
@@ -239,6 +242,46 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
             anyChanged || std::abs(want - (e == 0 ? road[0].z[12] : Across(road, 12))) > 1e-3;
     }
     EXPECT_TRUE(anyChanged);
+
+    // The road's slopes stop in the upright planes of its end lines: beyond
+    // each end the plan draws the bare ground, as the calculation measures
+    // it, out to 30 m to either side.
+    const PlanContours northPlan = planreading::ReadTerrain(north);
+    const std::string bareScenario = (work / "bare.scenario").string();
+    std::filesystem::create_directories(work / "data");
+    std::filesystem::copy_file(std::string(LV_SAMPLES_DIR) + "/data/data.txt", work / "data" / "data.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        std::ofstream text(bareScenario);
+        text << surveyterrain::kLines << "plan C:\\Output\\bare.svg\nrelease\n";
+    }
+    const Outcome bareOutcome = hostprogram::Play(work, bareScenario, {"--plan-triangles"});
+    ASSERT_EQ(bareOutcome.status, 0) << bareOutcome.out;
+    const PlanContours bare = planreading::ReadTerrain(ReadAll(work / "out" / "bare.svg"));
+    const std::vector<PlanEdge> placed = Edges(north, "road-edge", northPlan);
+    ASSERT_EQ(placed.size(), 2u);
+    const std::vector<XY>& left = placed[0].points;
+    const std::vector<XY>& back = placed[1].points;
+    const struct {
+        XY l, r, next;
+    } ends[] = {{left.front(), back.back(), left[1]},
+                {left.back(), back.front(), left[left.size() - 2]}};
+    size_t beyond = 0;
+    for (const auto& end : ends) {
+        const XY mid{0.5 * (end.l.x + end.r.x), 0.5 * (end.l.y + end.r.y)};
+        const double ex = end.l.x - end.r.x, ey = end.l.y - end.r.y, e = std::hypot(ex, ey);
+        const double ox = end.l.x - end.next.x, oy = end.l.y - end.next.y, o = std::hypot(ox, oy);
+        for (double along = 0.5; along <= 20; along += 1.5)
+            for (double side = -30; side <= 30; side += 1.0) {
+                const double x = mid.x + along * ox / o + side * ex / e;
+                const double y = mid.y + along * oy / o + side * ey / e;
+                const double want = TerrainZ(bare, x, y), drawn = TerrainZ(northPlan, x, y);
+                if (std::isnan(want) || std::isnan(drawn)) continue;
+                ++beyond;
+                EXPECT_NEAR(drawn, want, 1e-3) << x << " " << y;
+            }
+    }
+    EXPECT_GT(beyond, 500u);
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// The steps of GradeSurface, each run and read alone by its tests. Only
+// GradedSurface.cpp and its tests include this.
+#pragma once
+
+#include <array>
+#include <unordered_set>
+#include <vector>
+
+#include "GradedSurface.h"
+
+namespace sim::grading {
+
+// The display surface while it is built: the ground's triangles the links
+// may reach, split (never flipped, so that every ground edge stays a chain
+// of edges) until each triangle lies within the tolerance of the graded
+// height.
+class Refinement {
+public:
+    // A triangle's corners counter-clockwise; its neighbour across the edge
+    // from corner k to corner k + 1, kOutline or kBeyond.
+    static constexpr Int32 kOutline = -1;  // the terrain's outline
+    static constexpr Int32 kBeyond = -2;   // a ground triangle no link reaches
+    struct Triangle {
+        std::array<Int32, 3> v{}, n{};
+        UInt32 origin = 0;  // the reached ground triangle it lies in
+    };
+    // Where the graded height steps (an upright side): its line, drawn as
+    // two lines kStepOffset to either side.
+    struct Step {
+        API_Coord3D a{}, b{};
+        PlanBox box;
+    };
+    // A step's piece of a line while the body's lines go in: its two
+    // offsets (signed, to the left of a to b) and their ends.
+    struct StepPiece {
+        API_Coord3D a{}, b{};
+        double nx = 0, ny = 0;
+        std::array<double, 2> side{};
+        std::array<API_Coord3D, 2> from{}, to{};
+    };
+
+    // With the ground's cells, TakeReached visits only what the links reach.
+    Refinement(const MeshSurface& groundSurface, double base,
+               const std::vector<GradedOperation>& operations, const SurfaceCells* cells = nullptr);
+
+    // Whether any link reaches the mesh: else the ground is the graded surface.
+    bool Reaches() const { return !all.empty(); }
+
+    // The ground triangles whose box meets a link's reach, with their
+    // neighbours across each edge.
+    void TakeReached();
+
+    // Where the graded height bends or steps along a known line: each body's
+    // core border and creases, and its rays as far as they change the
+    // ground; a line across which the height steps goes in as its two
+    // offsets. Each goes in as a chain of edges, splitting what it crosses.
+    void InsertLines();
+
+    // Every triangle checked against the graded height at samples on its
+    // edges and inside, and split where it strays by more than kTolerance:
+    // an edge where the height bends along it, found from its ends'
+    // gradients, else in the middle; a triangle inside at the worst sample.
+    void Refine();
+
+    // The ground's triangles no split or change reached, as they are, then
+    // the reached ones' pieces at the graded height.
+    void Emit(MeshSurface* out) const;
+
+    // What the steps left.
+    const std::vector<Triangle>& Triangles() const { return tris; }
+    const std::vector<API_Coord3D>& Points() const { return points; }
+    const std::vector<Step>& Steps() const { return steps; }
+    // The graded height of a vertex (above base).
+    double Height(Int32 v) const;
+    // The graded height over (x, y) and its ground height there.
+    double GradedAt(double x, double y, double groundZ) const;
+    // The ground's height at (x, y) on a reached triangle; false elsewhere.
+    bool GroundAt(double x, double y, double* z) const;
+    // Whether (x, y) lies within kStepBand of a step.
+    bool NearStep(double x, double y) const;
+
+    // A vertex at (x, y) on the surface, splitting what holds it; -1 off
+    // the reached triangles.
+    Int32 InsertPoint(double x, double y);
+    // The chain of edges from vertex v to (x, y); the vertex reached, or -1
+    // where the chain leaves the reached triangles.
+    Int32 InsertSegment(Int32 v, double x, double y);
+    // A polyline, in the pieces of it that lie on the reached triangles.
+    void InsertLine(const std::vector<API_Coord3D>& line);
+
+private:
+    // A body's steps: their offset lines, joined where pieces meet, and
+    // the corners between them.
+    void InsertSteps(std::vector<StepPiece>& pieces);
+    Int32 SplitEdge(Int32 t, int k, double s);
+    Int32 SplitTriangle(Int32 t, double x, double y);
+    // Turns edge k of t (no ground edge, no line) to the quad's other diagonal.
+    void Flip(Int32 t, int k);
+    // Whether t was a sliver, and turned.
+    bool Mend(Int32 t);
+    // Marks the edge from v to w as a line's; w.
+    Int32 Keep(Int32 v, Int32 w);
+    void Relink(Int32 t, Int32 from, Int32 to);
+    Int32 Locate(double x, double y) const;
+    void Fan(Int32 v, std::vector<Int32>* fan) const;
+    // The origins (reached ground triangles) whose box meets the box.
+    template <class Visit>
+    void Near(const PlanBox& box, Visit visit) const;
+    // Whether triangle t must be split; the split done if so.
+    bool Check(Int32 t);
+    // Where along the edge from a to b the height bends, as a fraction;
+    // clean when it is plane on either side.
+    double Kink(Int32 a, Int32 b, bool* clean) const;
+    bool MayChange(Int32 t) const;
+
+    const MeshSurface& groundSurface;
+    const SurfaceCells* groundCells;
+    double base;
+    std::vector<const GradedOperation*> all;
+    PlanBox mesh;
+    // The ground's vertices, then the ones the steps add: x, y and the
+    // ground's height; their graded heights, NaN until asked.
+    std::vector<API_Coord3D> points;
+    mutable std::vector<double> heights;
+    std::vector<Int32> vertexTriangle;
+    std::vector<Triangle> tris;
+    // Per origin its ground triangle and its pieces.
+    std::vector<UInt32> groundOf;
+    std::vector<std::vector<Int32>> pieces;
+    // Origins by cells over their boxes.
+    double cellX0 = 0, cellY0 = 0, cell = 1;
+    Int32 columns = 0, rows = 0;
+    std::vector<UInt32> cellStart, cellItems;
+    std::vector<Step> steps;
+    // The edges that are the ground's or a line's (their corners' pair).
+    std::unordered_set<UInt64> kept;
+};
+
+}  // namespace sim::grading

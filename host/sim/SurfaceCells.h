@@ -1,0 +1,41 @@
+// A surface's triangles by cells over their plan boxes, so that work on what
+// a body reaches visits the triangles there rather than the whole terrain.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "GradedSurface.h"
+#include "PartBodies.h"
+#include "Triangulation.h"
+
+namespace sim {
+
+class SurfaceCells {
+public:
+    explicit SurfaceCells(std::shared_ptr<const MeshSurface> surface);
+
+    const MeshSurface& Surface() const { return *surface; }
+    // A triangle's plan box: its corners in order added to an empty box.
+    static PlanBox BoxOf(const MeshSurface& surface, size_t triangle);
+    // Adds to found the triangles whose box meets the box, marking each in
+    // taken (one entry per triangle) so that it is added once.
+    void Meeting(const PlanBox& box, std::vector<UInt32>* found, std::vector<char>* taken) const;
+    // The triangles whose box meets any of the boxes, ascending, each once.
+    std::vector<UInt32> MeetingAny(const std::vector<PlanBox>& boxes) const;
+
+private:
+    std::shared_ptr<const MeshSurface> surface;
+    std::vector<PlanBox> boxes;
+    double x0 = 0, y0 = 0, cell = 1;
+    Int32 columns = 0, rows = 0;
+    std::vector<UInt32> start;  // per cell, into items; one more at the end
+    std::vector<UInt32> items;
+};
+
+// The triangles (of count) whose box may meet an operation's reach, ascending:
+// by the cells where there are some, else every one.
+std::vector<UInt32> ReachedByCells(const SurfaceCells* cells, size_t count,
+                                   const std::vector<const GradedOperation*>& operations);
+
+}  // namespace sim
