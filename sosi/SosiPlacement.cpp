@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -678,8 +679,11 @@ SosiPlacementResult Placer::Run()
     const GS::UniString undoName =
         LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
             .ToUniString();
-    const SurveyPointsThere before;
-    there = &before;
+    // Objects and worksheet drawings make no survey points: the project's
+    // need not be read, which costs as much as the project is large.
+    std::optional<SurveyPointsThere> before;
+    if (import.mode != SosiMode_Objects && import.mode != SosiMode_Worksheet) before.emplace();
+    there = before ? &*before : nullptr;
     // The layers are made in the step: a cancel or an undo takes them back
     // with the elements.
     const GSErrCode err = HostUndoableCommand(undoName, [&]() -> GSErrCode {

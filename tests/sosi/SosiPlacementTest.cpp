@@ -231,7 +231,16 @@ TEST_F(SosiPlacementTest, ObjectModePlacesSosiObjectsFromTheToolDefaults)
     UseObjectToolPart(part);
     Type("Veg")->ownPen = 1;
     Type("Veg")->pen = 7;
+    // Objects are no survey points: the project's are not read, which would
+    // cost a survey's million.
+    const API_Element point = PlaceSurveyPoint(5.0, 5.0);
+    char pointText[GS::Guid::TextLength + 1];
+    GS::Guid(point.header.guid).ConvertToString(pointText, sizeof pointText);
+    host.Log().Keep(true);
+    host.Log().Clear();
     SosiPlacementResult result = PlaceSosiImport(import);
+    for (const std::string& line : host.Log().Lines())
+        EXPECT_EQ(line.find(pointText), std::string::npos) << line;
     EXPECT_EQ(result.failedObjects, 0);
     // No point object; the collinear arc is its chord.
     EXPECT_EQ(result.straightArcs, 1);
