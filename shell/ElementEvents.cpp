@@ -110,10 +110,19 @@ static GSErrCode HandleElementEvent(const API_NotifyElementType* event)
             pending.lastEventCode = code;
             ResetPendingElementEvents(pending);
             FollowXyzSwitch(code);
-            // An import's batch holds every point it made: room for all at once.
-            pending.elementHeads.Reserve(gElementsMadeSinceBatch);
-            pending.eventCodes.Reserve(gElementsMadeSinceBatch);
+            // Room at once for what the batch keeps of an import: every
+            // object the add-on made, and of its other elements the first
+            // alone. Room never filled would be taken later as fresh pages.
+            {
+                const Int32 kept = !gOwnElementCreation ? gElementsMadeSinceBatch
+                                   : gElementsMadeSinceBatch > gObjectsMadeSinceBatch
+                                       ? gObjectsMadeSinceBatch + 1
+                                       : gObjectsMadeSinceBatch;
+                pending.elementHeads.Reserve(kept);
+                pending.eventCodes.Reserve(kept);
+            }
             gElementsMadeSinceBatch = 0;
+            gObjectsMadeSinceBatch = 0;
             break;
         case APINotifyElement_New:
         case APINotifyElement_Copy:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -678,8 +679,11 @@ SosiPlacementResult Placer::Run(bool inOpenStep)
     const GS::UniString undoName =
         LoadLocalizedString(UInt16(TQ_StrUndoNames + gLanguageIndex), kUndoExternalCommand)
             .ToUniString();
-    const SurveyPointsThere before;
-    there = &before;
+    // Objects and worksheet drawings make no survey points: the project's
+    // need not be read, which costs as much as the project is large.
+    std::optional<SurveyPointsThere> before;
+    if (import.mode != SosiMode_Objects && import.mode != SosiMode_Worksheet) before.emplace();
+    there = before ? &*before : nullptr;
     // The layers are made in the step: a cancel or an undo takes them back
     // with the elements.
     const auto body = [&]() -> GSErrCode {
@@ -696,7 +700,12 @@ SosiPlacementResult Placer::Run(bool inOpenStep)
 // centimetre of it (as they are by then). The rows wait in cells of the
 // tolerance, so only neighbours are compared: each cell a list through the
 // rows, found in one open table of the cells' keys, so a row costs no
-// allocation of its own.
+// allocation of its own. A row only ever moves onto another's place, so a
+// row with no other in its nine cells takes no part: first each block of 4
+// by 4 cells counts its rows per cell, up to two, in a word of a small table
+// that blocks may share (which only ever counts more), and the table of
+// lists holds the other rows alone. A joined survey's rows lie far apart,
+// and most are left out.
 void SnapToEarlierRows(std::vector<TQ_Coord3DLong>& rows)
 {
     const auto cellOf = [](double v) {
@@ -706,8 +715,43 @@ void SnapToEarlierRows(std::vector<TQ_Coord3DLong>& rows)
     const auto key = [](Int64 cx, Int64 cy) {
         return UInt64(cx) * 0x9E3779B97F4A7C15ULL ^ UInt64(cy);
     };
-    const Int32 n = Int32(rows.size());
+    const auto mix = [](UInt64 z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return size_t(z ^ (z >> 31));
+    };
+    if (rows.size() < 2) return;
+
+    size_t words = 16;
+    while (words < rows.size()) words *= 2;
+    std::vector<UInt32> counts(words, 0);
+    const auto count = [&](Int64 cx, Int64 cy, UInt32** word) {
+        *word = &counts[mix(key(cx >> 2, cy >> 2)) & (words - 1)];
+        const unsigned shift = unsigned(((cx & 3) << 2) | (cy & 3)) * 2;
+        return shift;
+    };
+    for (const TQ_Coord3DLong& row : rows) {
+        UInt32* word = nullptr;
+        const unsigned shift = count(cellOf(row.x), cellOf(row.y), &word);
+        if (((*word >> shift) & 3u) < 2u) *word += UInt32(1) << shift;
+    }
+    std::vector<Int32> member;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const Int64 cx = cellOf(rows[r].x);
+        const Int64 cy = cellOf(rows[r].y);
+        bool alone = true;
+        for (Int64 dx = -1; dx <= 1 && alone; ++dx)
+            for (Int64 dy = -1; dy <= 1 && alone; ++dy) {
+                UInt32* word = nullptr;
+                const unsigned shift = count(cx + dx, cy + dy, &word);
+                alone = ((*word >> shift) & 3u) <= (dx == 0 && dy == 0 ? 1u : 0u);
+            }
+        if (!alone) member.push_back(Int32(r));
+    }
+    const Int32 n = Int32(member.size());
     if (n < 2) return;
+    const auto at = [&](Int32 j) -> TQ_Coord3DLong& { return rows[size_t(member[size_t(j)])]; };
+
     constexpr Int32 kUnused = -2;  // a slot no cell has taken; -1 ends a list
     size_t size = 16;
     while (size < 2 * size_t(n)) size *= 2;
@@ -715,12 +759,9 @@ void SnapToEarlierRows(std::vector<TQ_Coord3DLong>& rows)
     std::vector<UInt64> slotKey(size);
     std::vector<Int32> head(size, kUnused);
     const auto slotOfKey = [&](UInt64 k) {
-        UInt64 z = k;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        size_t at = size_t(z ^ (z >> 31)) & mask;
-        while (head[at] != kUnused && slotKey[at] != k) at = (at + 1) & mask;
-        return at;
+        size_t slot = mix(k) & mask;
+        while (head[slot] != kUnused && slotKey[slot] != k) slot = (slot + 1) & mask;
+        return slot;
     };
     std::vector<Int32> next(static_cast<size_t>(n));
     std::vector<Int32> previous(static_cast<size_t>(n));
@@ -741,7 +782,7 @@ void SnapToEarlierRows(std::vector<TQ_Coord3DLong>& rows)
         if (next[size_t(j)] >= 0) previous[size_t(next[size_t(j)])] = previous[size_t(j)];
     };
     for (Int32 j = 0; j < n; ++j) {
-        const UInt64 k = key(cellOf(rows[size_t(j)].x), cellOf(rows[size_t(j)].y));
+        const UInt64 k = key(cellOf(at(j).x), cellOf(at(j).y));
         const size_t slot = slotOfKey(k);
         if (head[slot] == kUnused) {
             slotKey[slot] = k;
@@ -751,7 +792,7 @@ void SnapToEarlierRows(std::vector<TQ_Coord3DLong>& rows)
     }
     std::vector<Int32> near;
     for (Int32 i = 0; i < n; ++i) {
-        const TQ_Coord3DLong& row = rows[size_t(i)];
+        const TQ_Coord3DLong& row = at(i);
         const Int64 cx = cellOf(row.x);
         const Int64 cy = cellOf(row.y);
         near.clear();
@@ -759,13 +800,13 @@ void SnapToEarlierRows(std::vector<TQ_Coord3DLong>& rows)
             for (Int64 dy = -1; dy <= 1; ++dy) {
                 const size_t slot = slotOfKey(key(cx + dx, cy + dy));
                 for (Int32 j = head[slot]; j >= 0; j = next[size_t(j)])
-                    if (j > i && Near3D(rows[size_t(j)], row, kNearTolerance)) near.push_back(j);
+                    if (j > i && Near3D(at(j), row, kNearTolerance)) near.push_back(j);
             }
         // Each one moves to this row's place, so into its cell.
         for (Int32 j : near) {
-            rows[size_t(j)].x = row.x;
-            rows[size_t(j)].y = row.y;
-            rows[size_t(j)].z = row.z;
+            at(j).x = row.x;
+            at(j).y = row.y;
+            at(j).z = row.z;
             if (slotOf[size_t(j)] == slotOf[size_t(i)]) continue;
             unlink(j);
             link(j, slotOf[size_t(i)]);

@@ -310,7 +310,8 @@ struct CrossingRecord {
     void Note(const API_Guid& guid, bool copy)
     {
         try {
-            changed.Note(guid);
+            // Until a whole scan has run, the next clean-up reads every line.
+            if (complete) changed.Note(guid);
             if (copy) copies.Note(guid);
         } catch (...) {
             // A line left out would hide its crossings: read every line
@@ -750,8 +751,75 @@ Int32 DeleteCrossingLines(const GS::Array<API_Guid>& doomed)
     return removed;
 }
 
+// Every line of the project in the host's order, as the clean-up reads it.
+void ReadEveryLine(std::vector<PlanLine>& lines)
+{
+    GS::Array<API_Guid> guids;
+    if (!CollectElementsByType(guids, API_LineID, nullptr)) return;
+    lines.reserve(guids.GetSize());
+    for (const API_Guid& guid : guids) {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = guid;
+        if (HostGetElement(&element) == NoError)
+            lines.push_back({element.line.begin, element.line.end, guid});
+    }
+}
+
+// Whether the line's user data marks it as a constraint line.
+bool IsConstraintLine(ElementTag& tag, const API_Guid& guid)
+{
+    API_Elem_Head head;
+    std::memset(&head, 0, sizeof head);
+    head.type = API_LineID;
+    head.guid = guid;
+    API_ElementUserData data;
+    std::memset(&data, 0, sizeof data);
+    if (HostGetElementUserData(&head, &data) != NoError) return false;
+    const bool tagged = tag.Is(TagKind::ConstraintLine, data);
+    if (data.dataHdl != nullptr) BMKillHandle(&data.dataHdl);
+    return tagged;
+}
+
+// Whether two constraint lines may cross: every line's place is read, but
+// the user data only of lines that cross another, of whatever kind. The
+// cells of all lines reach at least as far as those of the constraint lines
+// alone, so a crossing the scan of those would meet is among the pairs.
+// Most projects, an import's above all, have none, and skip reading the
+// user data of every line.
+bool ConstraintLinesMayCross()
+{
+    std::vector<PlanLine> lines;
+    ReadEveryLine(lines);
+    if (lines.size() < 2) return false;
+    CrossingCells cells(lines);
+    // 0: not read yet, 1: a constraint line, 2: another line.
+    std::vector<unsigned char> kind(lines.size(), 0);
+    ElementTag tag;
+    const auto constraint = [&](Int32 i) {
+        if (kind[size_t(i)] == 0)
+            kind[size_t(i)] = IsConstraintLine(tag, lines[size_t(i)].guid) ? 1 : 2;
+        return kind[size_t(i)] == 1;
+    };
+    bool found = false;
+    for (Int32 a = 0; a < Int32(lines.size()) && !found; ++a)
+        cells.ForLaterNeighbours(a, [&](Int32 b) {
+            if (found || kind[size_t(a)] == 2 || kind[size_t(b)] == 2) return;
+            const PlanLine& lineA = lines[size_t(a)];
+            const PlanLine& lineB = lines[size_t(b)];
+            if (ShareEnd(lineA, lineB) || !LinesCross(lineA, lineB)) return;
+            found = constraint(a) && constraint(b);
+        });
+    return found;
+}
+
 Int32 RemoveEveryCrossing()
 {
+    if (!ConstraintLinesMayCross()) {
+        gCrossingRecord.complete = true;
+        gCrossingRecord.changed.Clear();
+        return 0;
+    }
     std::vector<PlanLine> lines;
     ElementTag tag;
     ForEachElementByUserData(

@@ -16,6 +16,7 @@
 
 bool gOwnElementCreation = false;
 Int32 gElementsMadeSinceBatch = 0;
+Int32 gObjectsMadeSinceBatch = 0;
 
 namespace {
 
@@ -29,7 +30,10 @@ GSErrCode Create(API_Element* element, API_ElementMemo* memo, bool disposeMemo)
 {
     const GSErrCode err = HostCreateElement(element, memo);
     if (disposeMemo && memo != nullptr) DisposeElementMemo(*memo);
-    if (err == NoError && gElementsMadeSinceBatch < INT32_MAX) ++gElementsMadeSinceBatch;
+    if (err == NoError && gElementsMadeSinceBatch < INT32_MAX) {
+        ++gElementsMadeSinceBatch;
+        if (element->header.type == API_ObjectID) ++gObjectsMadeSinceBatch;
+    }
     return err;
 }
 

@@ -39,8 +39,10 @@ private:
 // clears it after each batch.
 extern bool gOwnElementCreation;
 // Elements CreateElementAndSelect made since the last notification batch
-// began: the host reports them in the next one, whose lists then grow once.
+// began, and the objects among them: the host reports them in the next one,
+// whose lists then grow once.
 extern Int32 gElementsMadeSinceBatch;
+extern Int32 gObjectsMadeSinceBatch;
 
 // The story index GetCurrentStoryIndex answers when the host cannot tell.
 constexpr Int32 kNoStoryIndex = -32768;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,46 @@ TEST_F(SosiPlacementTest, ObjectRows)
     EXPECT_EQ(rows[0].y, 50.0);
 }
 
+// Rows in clusters a few centimetres and half a metre wide, about the origin
+// and far from it, every other row far off so that no neighbours drop out:
+// each row takes the place of the first earlier one within a centimetre, as
+// a scan of all earlier rows (as they are by then) finds it.
+TEST_F(SosiPlacementTest, ObjectRowsSnapAsAScanOfAllEarlierRows)
+{
+    for (const double origin : {0.0, -0.02, 6.6e6}) {
+        SCOPED_TRACE(origin);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> dense(-0.03, 0.03), sparse(-0.25, 0.25);
+        std::vector<TQ_Coord3DLong> expected;
+        TQ_List<API_Coord3D> points;
+        for (int i = 0; i < 1000; ++i) {
+            auto& spread = i % 4 == 0 ? dense : sparse;
+            const API_Coord3D p = i % 2 == 0 ? API_Coord3D{origin + spread(random),
+                                                           origin + spread(random), dense(random)}
+                                             : API_Coord3D{origin + 100.0 + i, origin, 50.0 + i};
+            points.Insert(p, -1);
+            expected.push_back({p.x, p.y, p.z, 0});
+        }
+        for (size_t i = 0; i < expected.size(); ++i)
+            for (size_t j = i + 1; j < expected.size(); ++j)
+                if (std::fabs(expected[j].x - expected[i].x) < 0.01 &&
+                    std::fabs(expected[j].y - expected[i].y) < 0.01 &&
+                    std::fabs(expected[j].z - expected[i].z) < 0.01)
+                    expected[j] = expected[i];
+        TQ_List<TQ_Coord3DLong> rows;
+        BuildSosiObjectRows(points, rows);
+        ASSERT_EQ(rows.Count(), Int32(expected.size()));
+        int moved = 0;
+        for (Int32 i = 0; i < rows.Count(); ++i) {
+            EXPECT_EQ(rows[i].x, expected[size_t(i)].x) << i;
+            EXPECT_EQ(rows[i].y, expected[size_t(i)].y) << i;
+            EXPECT_EQ(rows[i].z, expected[size_t(i)].z) << i;
+            moved += points[i].x != rows[i].x ? 1 : 0;
+        }
+        EXPECT_GT(moved, 20);
+    }
+}
+
 TEST_F(SosiPlacementTest, ObjectModePlacesSosiObjectsFromTheToolDefaults)
 {
     ASSERT_TRUE(LoadAddonLibrary(host));
@@ -231,7 +272,16 @@ TEST_F(SosiPlacementTest, ObjectModePlacesSosiObjectsFromTheToolDefaults)
     UseObjectToolPart(part);
     Type("Veg")->ownPen = 1;
     Type("Veg")->pen = 7;
+    // Objects are no survey points: the project's are not read, which would
+    // cost a survey's million.
+    const API_Element point = PlaceSurveyPoint(5.0, 5.0);
+    char pointText[GS::Guid::TextLength + 1];
+    GS::Guid(point.header.guid).ConvertToString(pointText, sizeof pointText);
+    host.Log().Keep(true);
+    host.Log().Clear();
     SosiPlacementResult result = PlaceSosiImport(import);
+    for (const std::string& line : host.Log().Lines())
+        EXPECT_EQ(line.find(pointText), std::string::npos) << line;
     EXPECT_EQ(result.failedObjects, 0);
     // No point object; the collinear arc is its chord.
     EXPECT_EQ(result.straightArcs, 1);

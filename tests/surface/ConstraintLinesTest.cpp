@@ -77,7 +77,8 @@ protected:
     }
     ~ConstraintLinesTest() override { gOwnElementCreation = false; }
 
-    API_Element Line(double x0, double y0, double x1, double y1)
+    // A constraint line, or with tagged false a plain line of the user's.
+    API_Element Line(double x0, double y0, double x1, double y1, bool tagged = true)
     {
         API_Element e;
         std::memset(&e, 0, sizeof e);
@@ -87,7 +88,7 @@ protected:
         e.line.end = {x1, y1};
         EXPECT_EQ(HostCreateElement(&e, nullptr), NoError);
         ElementTag tag;
-        EXPECT_TRUE(tag.Write(TagKind::ConstraintLine, e));
+        if (tagged) EXPECT_TRUE(tag.Write(TagKind::ConstraintLine, e));
         return e;
     }
 
@@ -206,6 +207,57 @@ TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
               std::vector<std::string>{"HostDeleteElements " + std::to_string(expected) + ": ok"});
     for (size_t i = 0; i < guids.size(); ++i) EXPECT_EQ(Exists(guids[i]), !gone[i]) << i;
     EXPECT_EQ(RemoveCrossingConstraints(nullptr), 0);
+}
+
+// The user's plain lines neither go nor count: crossing each other, the
+// constraint lines, or lying far off, they leave the clean-up deleting what
+// the pairwise scan of the constraint lines alone deletes. Where no two
+// constraint lines cross, only lines that cross another have their user
+// data read.
+TEST_F(ConstraintLinesTest, PlainLinesNeitherGoNorHideACrossing)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(0.0, 50.0);
+    std::vector<Segment> tagged;
+    std::vector<API_Guid> taggedGuids, plainGuids;
+    for (int i = 0; i < 240; ++i) {
+        Segment s{coordinate(random), coordinate(random), 0, 0};
+        s.x1 = s.x0 + coordinate(random) / 10.0;
+        s.y1 = s.y0 + coordinate(random) / 10.0 - 2.5;
+        // A plain line far off widens the plain lines' reach and cells.
+        if (i == 5) s = Segment{-3e5, 4e5, -3e5 + 900.0, 4e5 + 700.0};
+        const bool plain = i % 3 == 0;
+        const API_Guid guid = Line(s.x0, s.y0, s.x1, s.y1, !plain).header.guid;
+        if (plain) {
+            plainGuids.push_back(guid);
+            continue;
+        }
+        tagged.push_back(s);
+        taggedGuids.push_back(guid);
+    }
+    const std::vector<bool> gone = PairwiseScan(tagged);
+    const int expected = int(std::count(gone.begin(), gone.end(), true));
+    ASSERT_GT(expected, 10);
+    EXPECT_EQ(RemoveCrossingConstraints(nullptr), expected);
+    for (size_t i = 0; i < taggedGuids.size(); ++i) EXPECT_EQ(Exists(taggedGuids[i]), !gone[i]);
+    for (const API_Guid& guid : plainGuids) EXPECT_TRUE(Exists(guid));
+
+    // A fresh project: constraint lines in a row, end to end, and plain
+    // lines crossing them and each other.
+    ForgetConstraintLineChanges();
+    host.Elements().Restore({});
+    std::vector<API_Guid> row;
+    for (int i = 0; i < 20; ++i) row.push_back(Line(i, 0.0, i + 1.0, 0.0).header.guid);
+    Line(0.5, -1.0, 0.5, 1.0, false);
+    Line(0.0, -1.0, 1.0, 1.0, false);
+    host.Log().Keep(true);
+    host.Log().Clear();
+    EXPECT_EQ(RemoveCrossingConstraints(nullptr), 0);
+    for (const API_Guid& guid : row) EXPECT_TRUE(Exists(guid));
+    int userDataReads = 0;
+    for (const std::string& line : host.Log().Lines())
+        if (line.rfind("HostGetElementUserData", 0) == 0) ++userDataReads;
+    EXPECT_LE(userDataReads, 4);
 }
 
 // After its first run the clean-up reads only the lines noted since: each
