@@ -34,10 +34,6 @@
 //                                   and the worst per kind with its seed
 //   LV_GRADED_KEEP=1                keep each case's folder (scenario, plans)
 //   LV_GRADED_ONLY=2                play only a seed's second earthwork
-//   LV_GRADED_END_PLANES=1          a road's or railway's side slope stops
-//                                   at the upright plane of its end line
-//                                   (without: it runs round the end corner,
-//                                   where a side and the end line tie)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,9 +301,8 @@ protected:
     virtual void PrepareCore(const Box&) {}
 
     // The slopes from the nearest border point; a road's end line, nearest
-    // alone, gives none (a tie goes to the side).
-    // With LV_GRADED_END_PLANES set, a slope from a side's first or last
-    // piece stops at the upright plane of the end line there.
+    // alone, gives none (a tie goes to the side), and a slope from a side's
+    // first or last piece stops at the upright plane of the end line there.
     virtual bool BeyondEnd(double, double, const Segment&) const { return false; }
 
     virtual Surfaces Slope(double x, double y) const
@@ -421,11 +416,6 @@ protected:
     }
     bool BeyondEnd(double x, double y, const Segment& s) const override
     {
-        static const bool planes = [] {
-            const char* v = std::getenv("LV_GRADED_END_PLANES");
-            return v != nullptr && *v != 0 && *v != '0';
-        }();
-        if (!planes) return false;
         const auto cross = [](const P3& a, const P3& b, double px, double py) {
             return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
         };
@@ -1397,8 +1387,8 @@ void Expect(uint64_t seed, const Outcome& o)
 // 100 x 80 m at 96 m cuts its area times 4 m, a wedge along each side
 // (4 m high, 4 / tan 60 wide) and a cone round the corners, which add up
 // to one cone; at 104 m it fills the same at 45 degrees. A straight road's
-// deck, its side slope and its end: beyond the end line no slope, beside
-// its corner a cone.
+// deck, its side slope and its end: beyond the end line no slope, not even
+// beside its corner, where the side's slope stops in the end line's plane.
 TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
 {
     PlanContours flat;
@@ -1442,7 +1432,8 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
         {25, -10, 100.25 + 6 * Tan(60), 100.25 - 6},  // right slope
         {-3, 0, kInf, -kInf},                         // beyond the start
         {103, -2, kInf, -kInf},                       // beyond the end
-        {-3, 8, 100 + 5 * Tan(60), 100 - 5},          // beside the start's corner
+        {3, 8, 100.03 + 4 * Tan(60), 100.03 - 4},     // beside the start's corner
+        {-3, 8, kInf, -kInf},                         // past it: the end's plane stops it
     };
     for (const auto& p : points) {
         SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.y));
