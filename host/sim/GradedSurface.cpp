@@ -33,6 +33,8 @@ constexpr double kStepOutside = 0.001;
 // Across a line, a change of more than this over 2 mm (plus what its
 // steepest slope makes there) is a step.
 constexpr double kStepHeight = 0.004;
+// A line is probed for a step at least this often along it.
+constexpr double kStepProbe = 0.25;
 // A triangle flatter than this (twice its area over its longest side
 // squared) is no triangle to split.
 constexpr double kFlat = 1e-6;
@@ -585,6 +587,7 @@ void Refinement::InsertLines()
         if (std::find(done.begin(), done.end(), body) != done.end()) continue;
         done.push_back(body);
         std::vector<std::vector<API_Coord3D>> lines = body->BendLines();
+        std::vector<StepPiece> stepPieces;
         for (const auto& crease : body->Creases()) lines.push_back(crease);
         // Each ray as far as the links change the ground along it.
         for (const PartBody::Ray& ray : body->Rays()) {
@@ -619,53 +622,151 @@ void Refinement::InsertLines()
                 const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
                 if (!(length > kSnap)) continue;
                 const double nx = -dy / length, ny = dx / length;
-                bool step = false;
-                double sx = 0, sy = 0;
-                for (int k = 0; k <= 8 && !step; ++k) {
-                    const double f = (k + 0.5) / 9.0;
-                    const double x = p.x + f * dx, y = p.y + f * dy;
-                    sx = x, sy = y;
-                    const double d = 0.001;
+                // Whether the height steps across the segment at f: 1 or 0,
+                // -1 off the reached ground.
+                const auto stepAt = [&](double f) {
+                    const double x = p.x + f * dx, y = p.y + f * dy, d = 0.001;
                     double g1 = 0, g2 = 0;
                     if (!GroundAt(x + d * nx, y + d * ny, &g1) ||
                         !GroundAt(x - d * nx, y - d * ny, &g2))
-                        continue;
+                        return -1;
                     const double h1 = GradedAt(x + d * nx, y + d * ny, g1);
                     const double h2 = GradedAt(x - d * nx, y - d * ny, g2);
-                    step = std::fabs(h1 - h2) > kStepHeight + 2 * d * (steepest + 1);
-                }
-                if (!step) {
-                    if (run.empty()) run.push_back(p);
-                    run.push_back(q);
-                    continue;
-                }
-                if (run.size() >= 2) InsertLine(run);
-                run.clear();
-                Step s{p, q, {}};
-                s.box.Add(p.x, p.y), s.box.Add(q.x, q.y);
-                s.box = s.box.Grown(kStepBand);
-                steps.push_back(s);
-                // The body's side of the step keeps its own height up to the
-                // line (a hair inside it, so that rounding leaves the line's
-                // vertices on the body); the triangles up the step stand on
-                // the other side.
-                const auto bodyThere = [&](double x, double y) {
-                    return body->Cut(x, y, 1e6) < 1e6 || body->Fill(x, y, -1e6) > -1e6;
+                    return std::fabs(h1 - h2) > kStepHeight + 2 * d * (steepest + 1) ? 1 : 0;
                 };
-                const double e = 0.002;
-                const bool left = bodyThere(sx + e * nx, sy + e * ny);
-                const bool right = bodyThere(sx - e * nx, sy - e * ny);
-                std::array<double, 2> sides{kStepOffset, -kStepOffset};
-                if (left != right)
-                    sides = left ? std::array{kStepInside, -kStepOutside}
-                                 : std::array{kStepOutside, -kStepInside};
-                for (const double side : sides)
-                    InsertLine({{p.x + side * nx, p.y + side * ny, 0},
-                                {q.x + side * nx, q.y + side * ny, 0}});
+                // The segment in pieces that step or do not: a side may
+                // stand upright where it cuts and slope where it fills.
+                const int samples = std::max(9, int(std::ceil(length / kStepProbe)));
+                std::vector<std::pair<double, bool>> parts;  // (start, steps)
+                for (int k = 0; k < samples; ++k) {
+                    const double f = (k + 0.5) / samples;
+                    const int at = stepAt(f);
+                    if (at < 0) continue;
+                    if (parts.empty()) {
+                        parts.push_back({0.0, at == 1});
+                        continue;
+                    }
+                    if ((at == 1) == parts.back().second) continue;
+                    // Where it changes, to a hair.
+                    double lo = (k - 0.5) / samples, hi = f;
+                    while ((hi - lo) * length > kSnap * 10) {
+                        const double mid = (lo + hi) / 2;
+                        const int there = stepAt(mid);
+                        (there >= 0 && (there == 1) == (at == 1) ? hi : lo) = mid;
+                    }
+                    parts.push_back({hi, at == 1});
+                }
+                if (parts.empty()) parts.push_back({0.0, false});
+                for (size_t j = 0; j < parts.size(); ++j) {
+                    const double f0 = parts[j].first,
+                                 f1 = j + 1 < parts.size() ? parts[j + 1].first : 1.0;
+                    const API_Coord3D a{p.x + f0 * dx, p.y + f0 * dy, p.z + f0 * (q.z - p.z)};
+                    const API_Coord3D b{p.x + f1 * dx, p.y + f1 * dy, p.z + f1 * (q.z - p.z)};
+                    if (!parts[j].second) {
+                        if (run.empty()) run.push_back(a);
+                        run.push_back(b);
+                        continue;
+                    }
+                    if (run.size() >= 2) InsertLine(run);
+                    run.clear();
+                    // The body's side of the step keeps its own height up to
+                    // the line (a hair inside it, so that rounding leaves the
+                    // line's vertices on the body); the triangles up the step
+                    // stand on the other side.
+                    // Its core, where both surfaces are its design height,
+                    // before a slope, before nothing of it.
+                    const auto bodyThere = [&](double x, double y) {
+                        const double c = body->Cut(x, y, 1e6), f = body->Fill(x, y, -1e6);
+                        return c < 1e6 && f > -1e6 && c == f ? 2 : c < 1e6 || f > -1e6 ? 1 : 0;
+                    };
+                    const double e = 0.002, mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+                    const int left = bodyThere(mx + e * nx, my + e * ny);
+                    const int right = bodyThere(mx - e * nx, my - e * ny);
+                    StepPiece piece{a, b, nx, ny, {kStepOffset, -kStepOffset}, {}, {}};
+                    if (left != right)
+                        piece.side = left > right ? std::array{kStepInside, -kStepOutside}
+                                                  : std::array{kStepOutside, -kStepInside};
+                    for (int k = 0; k < 2; ++k) {
+                        piece.from[size_t(k)] = {a.x + piece.side[size_t(k)] * nx,
+                                                 a.y + piece.side[size_t(k)] * ny, 0};
+                        piece.to[size_t(k)] = {b.x + piece.side[size_t(k)] * nx,
+                                               b.y + piece.side[size_t(k)] * ny, 0};
+                    }
+                    stepPieces.push_back(piece);
+                }
             }
             if (run.size() >= 2) InsertLine(run);
         }
+        InsertSteps(stepPieces);
+        stepPieces.clear();
     }
+}
+
+void Refinement::InsertSteps(std::vector<StepPiece>& pieces)
+{
+    // Where two pieces of a body's steps meet at a corner, each of their
+    // offset lines runs on to where it meets the other's on the same side,
+    // so that the body keeps its height into the corner and nothing of it
+    // spills past the other side.
+    const auto same = [](const API_Coord3D& p, const API_Coord3D& q) {
+        return std::hypot(p.x - q.x, p.y - q.y) <= kSnap;
+    };
+    std::vector<API_Coord3D> corners;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        for (size_t j = i + 1; j < pieces.size(); ++j)
+            for (const bool endI : {false, true})
+                for (const bool endJ : {false, true}) {
+                    StepPiece& p = pieces[i];
+                    StepPiece& q = pieces[j];
+                    const API_Coord3D& c = endI ? p.b : p.a;
+                    if (!same(c, endJ ? q.b : q.a)) continue;
+                    corners.push_back(c);
+                    // Each piece's direction away from the corner; a side
+                    // is the same side of both where the normals, turned to
+                    // point the same way round the corner, agree in sign.
+                    const double pux = (endI ? -1 : 1) * (p.b.x - p.a.x),
+                                 puy = (endI ? -1 : 1) * (p.b.y - p.a.y);
+                    const double qux = (endJ ? -1 : 1) * (q.b.x - q.a.x),
+                                 quy = (endJ ? -1 : 1) * (q.b.y - q.a.y);
+                    const double turn = pux * quy - puy * qux;
+                    const double lp = std::hypot(pux, puy), lq = std::hypot(qux, quy);
+                    // Nearly straight on or folded back: the ends stay.
+                    if (!(std::fabs(turn) > 1e-6 * lp * lq)) continue;
+                    for (size_t k = 0; k < 2; ++k) {
+                        // Offset k of p, as a signed distance to the left of
+                        // its way out of the corner.
+                        const double dp = (endI ? -1 : 1) * p.side[k];
+                        size_t m = 0;
+                        double dq = 0;
+                        for (size_t l = 0; l < 2; ++l) {
+                            // Left of p's way out is right of q's on the
+                            // same side of the corner's bisector: signs
+                            // differ.
+                            const double d = (endJ ? -1 : 1) * q.side[l];
+                            if ((d > 0) != (dp > 0)) m = l, dq = d;
+                        }
+                        // The two offset lines: c + dp np + s up and
+                        // c + dq nq + t uq, np the left normal of up.
+                        const double px = c.x - dp * puy / lp, py = c.y + dp * pux / lp;
+                        const double qx = c.x - dq * quy / lq, qy = c.y + dq * qux / lq;
+                        const double t = ((qx - px) * quy - (qy - py) * qux) / turn;
+                        const API_Coord3D meet{px + t * pux, py + t * puy, 0};
+                        // A sharp corner's meeting point runs far off: there
+                        // the ends stay.
+                        if (std::hypot(meet.x - c.x, meet.y - c.y) > 20 * kStepOutside) continue;
+                        (endI ? p.to : p.from)[k] = meet;
+                        (endJ ? q.to : q.from)[m] = meet;
+                    }
+                }
+    for (const StepPiece& piece : pieces) {
+        Step s{piece.a, piece.b, {}};
+        s.box.Add(piece.a.x, piece.a.y), s.box.Add(piece.b.x, piece.b.y);
+        s.box = s.box.Grown(kStepBand);
+        steps.push_back(s);
+        for (size_t k = 0; k < 2; ++k) InsertLine({piece.from[k], piece.to[k]});
+    }
+    // The corners themselves, at the body's height there.
+    for (const API_Coord3D& c : corners) InsertPoint(c.x, c.y);
 }
 
 double Refinement::Kink(Int32 a, Int32 b, bool* clean) const

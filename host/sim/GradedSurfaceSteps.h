@@ -30,6 +30,14 @@ public:
         API_Coord3D a{}, b{};
         PlanBox box;
     };
+    // A step's piece of a line while the body's lines go in: its two
+    // offsets (signed, to the left of a to b) and their ends.
+    struct StepPiece {
+        API_Coord3D a{}, b{};
+        double nx = 0, ny = 0;
+        std::array<double, 2> side{};
+        std::array<API_Coord3D, 2> from{}, to{};
+    };
 
     Refinement(const MeshSurface& groundSurface, double base,
                const std::vector<GradedOperation>& operations);
@@ -80,6 +88,9 @@ public:
     void InsertLine(const std::vector<API_Coord3D>& line);
 
 private:
+    // A body's steps: their offset lines, joined where pieces meet, and
+    // the corners between them.
+    void InsertSteps(std::vector<StepPiece>& pieces);
     Int32 SplitEdge(Int32 t, int k, double s);
     Int32 SplitTriangle(Int32 t, double x, double y);
     // Turns edge k of t (no ground edge, no line) to the quad's other diagonal.

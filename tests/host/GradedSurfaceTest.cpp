@@ -763,6 +763,52 @@ TEST(GradedSurfaceTest, ANarrowStripOverAYardsSideIsDrawnAsItBendsThere)
     EXPECT_LT(m.worst, 1e-3) << m.where;
 }
 
+// The surface's height under a plan point: the first triangle holding it.
+double DrawnAt(const sim::MeshSurface& s, double x, double y)
+{
+    for (const auto& t : s.triangles) {
+        const API_Coord3D& a = s.vertices[size_t(t[0])];
+        const API_Coord3D& b = s.vertices[size_t(t[1])];
+        const API_Coord3D& c = s.vertices[size_t(t[2])];
+        const auto cross = [x, y](const API_Coord3D& p, const API_Coord3D& q) {
+            return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+        };
+        const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        const double wa = cross(b, c) / area, wb = cross(c, a) / area, wc = cross(a, b) / area;
+        if (area > 0 && wa >= -1e-9 && wb >= -1e-9 && wc >= -1e-9)
+            return wa * a.z + wb * b.z + wc * c.z;
+    }
+    return std::nan("");
+}
+
+TEST(GradedSurfaceTest, AnUprightStripKeepsItsHeightIntoItsCorners)
+{
+    // A strip 0.3 m above the ground with upright sides, its ends square
+    // and aslant: at each corner the drawn surface is the strip's top, and
+    // a few millimetres outside it the ground.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto raised = [](double x, double y) { return API_Coord3D{x, y, Ground(x, y) + 0.3}; };
+    const std::vector<API_Coord3D> left{raised(30, 150.3), raised(170, 160.3)},
+        right{raised(30.4, 149.7), raised(170, 159.7)};
+    const auto strip = PartBody::Strip(left, right, PartBody::kNone, PartBody::kNone,
+                                       PartBody::kNone, PartBody::kNone);
+    ASSERT_TRUE(strip);
+    sim::MeshSurface graded;
+    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
+    const double mx = 100, my = 155;
+    for (const API_Coord3D& c : {left[0], left[1], right[0], right[1]}) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
+        EXPECT_NEAR(DrawnAt(graded, c.x, c.y), c.z, 1e-6);
+        // Away from the strip's middle, along the line from it.
+        const double d = std::hypot(c.x - mx, c.y - my), ux = (c.x - mx) / d, uy = (c.y - my) / d;
+        const double out = 0.005, in = 0.002;
+        EXPECT_NEAR(DrawnAt(graded, c.x + out * ux, c.y + out * uy),
+                    Ground(c.x + out * ux, c.y + out * uy), 1e-6);
+        EXPECT_NEAR(DrawnAt(graded, c.x - in * ux, c.y - in * uy),
+                    Ground(c.x - in * ux, c.y - in * uy) + 0.3, 1e-3);
+    }
+}
+
 TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
 {
     // A yard 13 m below the ground at its east side, whose cut slope meets
@@ -806,7 +852,6 @@ TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
     EXPECT_LT(m.worst, 1e-3) << m.where;
 }
 
-
 // ---- The steps of one grading, each run up to itself and read.
 
 // Whether every neighbour link of the refinement's triangles is answered
@@ -822,7 +867,7 @@ bool Linked(const sim::grading::Refinement& r)
             bool back = false;
             for (size_t j = 0; j < 3; ++j)
                 back = back || (tris[size_t(n)].n[j] == Int32(t) && tris[size_t(n)].v[j] == b &&
-                                 tris[size_t(n)].v[(j + 1) % 3] == a);
+                                tris[size_t(n)].v[(j + 1) % 3] == a);
             if (!back) return false;
         }
     return true;
@@ -837,7 +882,8 @@ bool OnAnEdge(const sim::grading::Refinement& r, double x, double y)
         const API_Coord3D& b = r.Points()[size_t(t.v[1])];
         const API_Coord3D& c = r.Points()[size_t(t.v[2])];
         const auto side = [&](const API_Coord3D& p, const API_Coord3D& q) {
-            return ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x)) / std::hypot(q.x - p.x, q.y - p.y);
+            return ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x)) /
+                   std::hypot(q.x - p.x, q.y - p.y);
         };
         if (side(a, b) > 1e-6 && side(b, c) > 1e-6 && side(c, a) > 1e-6) return false;
     }
@@ -915,6 +961,34 @@ TEST(GradedSurfaceStepsTest, TheLinesGoInAndAStepGoesInBesideTheBody)
     EXPECT_FALSE(r.Steps().empty());
 }
 
+TEST(GradedSurfaceStepsTest, ASideStepsOnlyWhereItStandsUpright)
+{
+    // A level strip at 110 m along y = 60 whose sides fill at 1:1 and cut
+    // upright: the ground passes 110 m at x = 102.5, west of which the
+    // sides slope and go in as themselves, east of which they step.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto strip =
+        PartBody::Strip({{50, 60.5, 110}, {150, 60.5, 110}}, {{50, 59.5, 110}, {150, 59.5, 110}},
+                        PartBody::kNone, 1.0, PartBody::kNone, 1.0);
+    ASSERT_TRUE(strip);
+    const std::vector<GradedOperation> ops = CutThenFill(strip);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    EXPECT_TRUE(Linked(r));
+    for (double x = 52; x < 100; x += 1.7) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(OnAnEdge(r, x, 60.5));
+        EXPECT_FALSE(r.NearStep(x, 60.5));
+    }
+    for (double x = 105.1; x < 148; x += 1.7) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(r.NearStep(x, 60.5));
+        EXPECT_TRUE(OnAnEdge(r, x, 60.5 - 1e-5));
+        EXPECT_TRUE(OnAnEdge(r, x, 60.501));
+    }
+}
+
 TEST(GradedSurfaceStepsTest, RefiningLeavesEveryTriangleWithinTheToleranceAndEmittingJoinsTheGround)
 {
     const sim::MeshSurface ground = BumpyGround();
@@ -947,8 +1021,8 @@ TEST(GradedSurfaceStepsTest, RefiningLeavesEveryTriangleWithinTheToleranceAndEmi
                 const double d = std::hypot(dx, dy);
                 const double want =
                     std::max(std::min(g, 110 + d * yard.tanCut), 110 - d * yard.tanFill);
-                const double drawn = wa * r.Height(t.v[0]) + wb * r.Height(t.v[1]) +
-                                     wc * r.Height(t.v[2]);
+                const double drawn =
+                    wa * r.Height(t.v[0]) + wb * r.Height(t.v[1]) + wc * r.Height(t.v[2]);
                 if (std::fabs(drawn - want) > worst) {
                     worst = std::fabs(drawn - want),
                     where = std::to_string(x) + " " + std::to_string(y) + " drawn " +
