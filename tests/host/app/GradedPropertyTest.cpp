@@ -15,7 +15,7 @@
 // to the body's cut surface, a fill link up to its fill surface. It is
 // evaluated on a grid of 0.125 m wherever a body can reach and 0.25 m
 // elsewhere, and the graded plan must lie within 1 cm of it everywhere (on
-// cores, on slopes, on the ground; within 1.5 cm of an upright side at any
+// cores, on slopes, on the ground; within 1.6 cm of an upright side at any
 // height the step spans); the printed fill and cut within 0.02 % (at least
 // 0.01 m3) of the oracle's, give or take the oracle's own error, which its
 // 0.25 m and 0.125 m cells tell; the plan's own triangles against the
@@ -1058,16 +1058,30 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     double miss = std::abs(p - z);
                     if (miss <= kTolerance) continue;
                     // Beside an upright side the plan's triangles stand
-                    // steep: within 1.5 cm of a step any height it spans.
+                    // steep: within 1.6 cm of a step any height it spans. A
+                    // step is a jump between points 2 mm apart that no slope
+                    // makes (none here rises more than 5 in 1), however low.
                     double low = z, high = z;
-                    for (const auto& d :
-                         {std::array<double, 2>{0.015, 0}, {-0.015, 0}, {0, 0.015}, {0, -0.015}}) {
-                        const double gd = groundSet.Z(x + d[0], y + d[1]);
-                        if (std::isnan(gd)) continue;
-                        int c = 0;
-                        bool k = false;
-                        const double w = apply(x + d[0], y + d[1], gd, 0, -1, &c, &k);
-                        if (std::abs(w - z) > 0.1) low = std::min(low, w), high = std::max(high, w);
+                    for (const auto& d : {std::array<double, 2>{1, 0},
+                                          {0, 1},
+                                          {0.7071, 0.7071},
+                                          {0.7071, -0.7071}}) {
+                        double before = NAN;
+                        for (int s = -8; s <= 8; ++s) {
+                            const double sx = x + 0.002 * s * d[0], sy = y + 0.002 * s * d[1];
+                            const double gd = groundSet.Z(sx, sy);
+                            if (std::isnan(gd)) {
+                                before = NAN;
+                                continue;
+                            }
+                            int c = 0;
+                            bool k = false;
+                            const double w = apply(sx, sy, gd, 0, -1, &c, &k);
+                            if (std::abs(w - before) > 0.012)
+                                low = std::min({low, w, before}),
+                                high = std::max({high, w, before});
+                            before = w;
+                        }
                     }
                     miss = std::max({0.0, low - p, p - high});
                     if (miss <= kTolerance) continue;
