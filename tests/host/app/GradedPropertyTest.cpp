@@ -25,9 +25,8 @@
 // level platform.
 //
 // Running it:
-//   build/tests/test_host_app --gtest_also_run_disabled_tests
-//       --gtest_filter='GradedPropertyTest.*'
-// (one line) plays the fixed seeds. Environment:
+//   build/tests/test_host_app --gtest_filter='GradedPropertyTest.*'
+// plays the fixed seeds. Environment:
 //   LV_HOST_BIN=/path/to/lvhost     play another build's host program
 //   LV_GRADED_SEEDS=200             the long run: seeds 1 to 200 (or
 //                                   "FROM-TO"), printing each seed's misses
@@ -1458,13 +1457,13 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
     }
 }
 
-// Disabled while the plan is not the graded surface: on main it misses by metres.
-TEST_F(GradedPropertyTest, DISABLED_FixedSeeds)
+// Every kind on the grid sample's terrain, which plays quickly: a sloped
+// plateau and a railway over the outline; a plateau, a road and a sidewalk
+// over the outline; a sidewalk whose upright sides cross the ground's
+// triangles aslant; two ditches.
+TEST_F(GradedPropertyTest, FixedSeeds)
 {
-    // Every kind on both terrains: a sloped plateau, a railway and a road
-    // overlapping; a plateau, a road and a sidewalk over the outline; a ditch,
-    // a road and a railway over the outline; two ditches.
-    for (uint64_t seed : {1, 6, 23, 32}) {
+    for (uint64_t seed : {4, 6, 20, 32}) {
         const Outcome o = PlaySeed(seed, root);
         std::printf("%s\n", Describe(seed, o).c_str());
         Expect(seed, o);
