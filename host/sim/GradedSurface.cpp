@@ -543,8 +543,15 @@ Int32 Refinement::InsertSegment(Int32 v, double x, double y)
             else if (tri.n[size_t((i + 1) % 3)] == kOutline) {
                 SplitEdge(t, (i + 1) % 3, s);
                 return -1;
-            } else
+            } else {
                 reached = SplitEdge(t, (i + 1) % 3, s);
+                // v lies on the far edge, where no split may stand: the
+                // edge turned, the chain goes on from v.
+                if (reached < 0 && Flat(pv, pa, pb) && Mend(t)) {
+                    next = v;
+                    break;
+                }
+            }
             if (beyond >= -kSnap) return Keep(v, reached);
             next = Keep(v, reached);
             break;
@@ -1082,20 +1089,18 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
     return false;
 }
 
-bool GradeSurface(const MeshSurface& groundSurface, double base,
-                  const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* /*workspace*/)
+void GradeSurface(const MeshSurface& groundSurface, double base,
+                  const std::vector<GradedOperation>& operations, MeshSurface* graded)
 {
     grading::Refinement refinement(groundSurface, base, operations);
     if (!refinement.Reaches()) {
         *graded = groundSurface;
-        return true;
+        return;
     }
     refinement.TakeReached();
     refinement.InsertLines();
     refinement.Refine();
     refinement.Emit(graded);
-    return true;
 }
 
 }  // namespace sim

@@ -31,10 +31,9 @@ double GradedHeight(const std::vector<const GradedOperation*>& operations, doubl
 // triangles no link reaches or changes stay as they are; the others are
 // split along the lines where a body bends or steps and then wherever a
 // triangle strays from the graded height by more than 5 mm at its samples.
-// Heights above base, as the ground's. False when the triangulation fails.
-bool GradeSurface(const MeshSurface& groundSurface, double base,
-                  const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  MeshWorkspace* workspace);
+// Heights above base, as the ground's.
+void GradeSurface(const MeshSurface& groundSurface, double base,
+                  const std::vector<GradedOperation>& operations, MeshSurface* graded);
 
 // Whether a body may change the ground somewhere within r of (x, y) in
 // plan: its surface, rising no steeper than its steepest, comes within

@@ -1136,8 +1136,8 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                 Operations(targeting, base + low, base + cached.surfaceBox.zMax);
             if (!operations.empty()) {
                 auto graded = std::make_shared<MeshSurface>();
-                if (GradeSurface(*surface, base, operations, graded.get(), &meshWorkspace))
-                    cached.graded = graded;
+                GradeSurface(*surface, base, operations, graded.get());
+                cached.graded = graded;
             }
             cached.gradedKey = gradedKey;
         }

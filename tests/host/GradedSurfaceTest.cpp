@@ -152,7 +152,7 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
                                          110.0, {0, 0}, {0, 0}, 1.7, 1.0);
     ASSERT_TRUE(body);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
     ASSERT_GT(graded.triangles.size(), ground.triangles.size());
     size_t inside = 0;
     for (const auto& t : graded.triangles) {
@@ -270,7 +270,7 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsTheGroundWhereNoBodyReaches)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.body);
         sim::MeshSurface graded;
-        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(c.body), &graded, nullptr));
+        sim::GradeSurface(ground, 0.0, CutThenFill(c.body), &graded);
         // One surface: its border is the square's outline, every other edge
         // has a triangle on each side.
         double rim = 0;
@@ -333,7 +333,7 @@ TEST(GradedSurfaceTest, TheDisplayedSlopeMeetsABumpyGroundWhereTheSlopeDoes)
                                          {0, 0}, {0, 0}, 1.7, 0.6);
     ASSERT_TRUE(body);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
     const double cell = 0.37;
     const int n = int(200 / cell);
     const std::vector<double> groundAt = Sampled(ground, cell, n);
@@ -377,7 +377,7 @@ TEST(GradedSurfaceTest, TheDisplayedChannelBendsWhereItsBottomMeetsItsSides)
         const auto body = PartBody::Channel(path, top, bottom, depth);
         ASSERT_TRUE(body);
         sim::MeshSurface graded;
-        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+        sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
         const Miss m = Missed(graded, cell, n, 0, 0, [&](double x, double y, size_t at) {
             // The nearest path point, the first segment's where two tie.
             double d = 1e9, z = 0;
@@ -410,7 +410,7 @@ TEST(GradedSurfaceTest, TheDisplayedChannelRisesRoundItsEndsAsACone)
     cut[0].body = body, cut[0].identity = 1;
     sim::SetReaches(cut, 90, 130);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, cut, &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, cut, &graded);
     for (const API_Coord3D& end : {a, b}) {
         SCOPED_TRACE(std::to_string(end.x));
         const double half = 5, cell = 0.05;
@@ -442,7 +442,7 @@ TEST(GradedSurfaceTest, WhereAChannelsBottomLeavesTheGroundAslantItsSidesEndTher
     cut[0].body = body, cut[0].identity = 1;
     sim::SetReaches(cut, level - 20, level + 20);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(PlaneGround(), 0.0, cut, &graded, nullptr));
+    sim::GradeSurface(PlaneGround(), 0.0, cut, &graded);
     const double half = 6, cell = 0.02;
     const int n = int(2 * half / cell);
     const Miss m = Missed(graded, cell, n, mx - half, my - half, [&](double x, double y, size_t) {
@@ -482,7 +482,7 @@ TEST(GradedSurfaceTest, WhereAYardsSideCrossesTheGroundAtItsLevelBothSlopesStart
     const sim::MeshSurface ground = PlaneGround();
     const Yard yard;
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded);
     for (const auto& [x, y] : {std::pair{95.0, 80.0}, std::pair{80.0, 120.0}}) {
         SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
         ASSERT_NEAR(Ground(x, y), 110.0, 1e-9);
@@ -504,7 +504,7 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeCrossesTheGroundAtItsLevelBothSlop
                                        {level(60, 99.5), level(140, 99.5)}, 1.0, 1.0, 1.0, 1.0);
     ASSERT_TRUE(strip);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
     const double x0 = 81.5, y0 = 94, cell = 0.05;
     const int n = int(12 / cell);
     const Miss m = Missed(graded, cell, n, x0, y0, [](double x, double y, size_t) {
@@ -564,7 +564,7 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeMeetsABendingGroundBothSlopesStart
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.strip);
         sim::MeshSurface graded;
-        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(c.strip), &graded, nullptr));
+        sim::GradeSurface(ground, 0.0, CutThenFill(c.strip), &graded);
         const double x0 = 97, y0 = 97, cell = 0.05;
         const int n = int(6 / cell);
         const Miss m = Missed(graded, cell, n, x0, y0, [&](double x, double y, size_t) {
@@ -603,7 +603,7 @@ TEST(GradedSurfaceTest, WhereANarrowStripsEdgeTouchesTheGroundAtAVertexBothSlope
                         {edge(96, 99.5), edge(100, 99.5), edge(104, 99.5)}, 1.0, 1.0, 1.0, 1.0);
     ASSERT_TRUE(strip);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
     const double x0 = 97, y0 = 97, cell = 0.02;
     const int n = int(6 / cell);
     const Miss m = Missed(graded, cell, n, x0, y0, [&](double x, double y, size_t) {
@@ -634,7 +634,7 @@ TEST(GradedSurfaceTest, WhereAYardsSideDipsIntoAGroundValleyBetweenItsSamplesBot
     ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
     const Yard yard;
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded);
     const double x0 = 98, y0 = 78, cell = 0.02;
     const int n = int(4 / cell);
     const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
@@ -662,7 +662,7 @@ TEST(GradedSurfaceTest, WhereTheToeOfASlopePassesAGroundVertexTheDisplayBendsThe
     ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
     const Yard yard;
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded);
     const double x0 = 133, y0 = 98.5, cell = 0.02;
     const int n = int(4 / cell);
     const std::vector<double> groundAt = Sampled(ground, cell, n, x0, y0);
@@ -679,7 +679,7 @@ TEST(GradedSurfaceTest, AYardAcrossTheOutlineIsGradedAlongIt)
     Yard yard;
     yard.x0 = -20, yard.x1 = 40;
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &graded);
     const double cell = 0.25;
     const int n = int(200 / cell);
     const std::vector<double> at = Sampled(graded, cell, n);
@@ -717,7 +717,7 @@ TEST(GradedSurfaceTest, AVertexOnAYardsSideWhereAGroundEdgeRunsAlongItIsAtTheYar
                                              level, {0, 0}, {0, 0}, std::tan(60 * M_PI / 180), 1.0);
         ASSERT_TRUE(body);
         sim::MeshSurface graded;
-        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded, nullptr));
+        sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
         for (const API_Coord3D& v : graded.vertices) {
             if (v.x != east || v.y < 80 || v.y > north) continue;
             ++checked;
@@ -751,7 +751,7 @@ TEST(GradedSurfaceTest, ANarrowStripOverAYardsSideIsDrawnAsItBendsThere)
     ops[2].identity = 3, ops[3].identity = 4;
     sim::SetReaches(ops, 90, 130);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, ops, &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, ops, &graded);
     // On the yard within 8 m of its side: the yard's level, or the strip's
     // slope or deck above it.
     const double cell = 0.05;
@@ -794,7 +794,7 @@ TEST(GradedSurfaceTest, AnUprightStripKeepsItsHeightIntoItsCorners)
                                        PartBody::kNone, PartBody::kNone);
     ASSERT_TRUE(strip);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
     const double mx = 100, my = 155;
     for (const API_Coord3D& c : {left[0], left[1], right[0], right[1]}) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
@@ -834,7 +834,7 @@ TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
     ops[2].identity = 3, ops[3].identity = 4;
     sim::SetReaches(ops, 90, 130);
     sim::MeshSurface graded;
-    ASSERT_TRUE(sim::GradeSurface(ground, 0.0, ops, &graded, nullptr));
+    sim::GradeSurface(ground, 0.0, ops, &graded);
     // Around the toe's crossing: the yard's slope or the ground, cut by the
     // strip's slopes (its ends far off).
     const auto want = [&](double x, double y) {
@@ -927,6 +927,39 @@ TEST(GradedSurfaceStepsTest, ASegmentGoesInAsAChainOfEdgesAcrossWhatItMeets)
     for (double f = 0; f <= 1; f += 0.01) {
         EXPECT_TRUE(OnAnEdge(r, 61.3 + f * 78.4, 72.1 + f * 55.8)) << f;
         EXPECT_TRUE(OnAnEdge(r, 61.3 + f * 78.4, 127.9 - f * 55.8)) << f;
+    }
+}
+
+TEST(GradedSurfaceStepsTest, ASegmentGoesOnFromAVertexLyingOnAFarEdge)
+{
+    // A ground edge a-b, a line from b a hair off it towards a', and a
+    // vertex v on a-b 10 um from b: v lies 0.1 um from b-a', in a triangle
+    // of no area there. A segment out of v across b-a' still goes in.
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    size_t edge = 0;
+    while (r.Triangles()[edge / 3].n[edge % 3] < 0) ++edge;
+    const auto& t = r.Triangles()[edge / 3];
+    const API_Coord3D a = r.Points()[size_t(t.v[edge % 3])];
+    const API_Coord3D b = r.Points()[size_t(t.v[(edge + 1) % 3])];
+    const double length = std::hypot(a.x - b.x, a.y - b.y);
+    const double dx = (a.x - b.x) / length, dy = (a.y - b.y) / length, turn = 0.0136;
+    for (const double side : {1.0, -1.0}) {
+        SCOPED_TRACE(side);
+        sim::grading::Refinement s(ground, 0.0, ops);
+        s.TakeReached();
+        const double ex = dx - side * turn * dy, ey = dy + side * turn * dx;
+        s.InsertLine({b, {b.x + length / 2 * ex, b.y + length / 2 * ey, 0}});
+        const API_Coord3D v{b.x + 1e-5 * dx, b.y + 1e-5 * dy, 0};
+        const API_Coord3D to{b.x + length / 4 * (dx - side * dy),
+                             b.y + length / 4 * (dy + side * dx), 0};
+        s.InsertLine({v, to});
+        EXPECT_TRUE(Linked(s));
+        for (double f = 0.01; f < 1; f += 0.05)
+            EXPECT_TRUE(OnAnEdge(s, v.x + f * (to.x - v.x), v.y + f * (to.y - v.y))) << f;
     }
 }
 
