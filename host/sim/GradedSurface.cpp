@@ -21,8 +21,8 @@ constexpr double kExact = 1e-7;
 // No edge shorter than this is split, no triangle narrower split inside.
 constexpr double kShortest = 0.01;
 // A step's two lines stand this far to either side of it; samples nearer
-// to it than kStepBand may take any height between its two sides' there
-// (the triangles between stand up the step), but no other.
+// to it than kStepBand are not held to it (the triangles between stand up
+// the step).
 constexpr double kStepOffset = 0.004;
 constexpr double kStepBand = 0.012;
 // Where one side of a step is a body's own, its line stands this far inside
@@ -233,26 +233,6 @@ bool Refinement::NearStep(double x, double y) const
         if (std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) return true;
     }
     return false;
-}
-
-void Refinement::StepSpan(double x, double y, double* low, double* high) const
-{
-    for (const Step& s : steps) {
-        if (!s.box.Holds(x, y)) continue;
-        const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
-        double f = length2 > 0 ? ((x - s.a.x) * dx + (y - s.a.y) * dy) / length2 : 0.0;
-        f = std::clamp(f, 0.0, 1.0);
-        if (!(std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) || !(length2 > 0))
-            continue;
-        const double length = std::sqrt(length2), nx = -dy / length, ny = dx / length;
-        for (const double side : {-kStepBand, kStepBand}) {
-            const double sx = x + side * nx, sy = y + side * ny;
-            double g = 0;
-            if (!GroundAt(sx, sy, &g)) continue;
-            const double z = GradedAt(sx, sy, g);
-            *low = std::min(*low, z), *high = std::max(*high, z);
-        }
-    }
 }
 
 void Refinement::Relink(Int32 t, Int32 from, Int32 to)
@@ -864,12 +844,10 @@ bool Refinement::Check(Int32 t)
         if (length < kShortest || tri.n[size_t(k)] == kBeyond) continue;
         for (const double f : {0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875}) {
             const double x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
+            if (NearStep(x, y)) continue;
             const double g = a.z + f * (b.z - a.z), z = GradedAt(x, y, g);
             changed = changed || z != g;
-            const double drawn = h[k] + f * (h[(k + 1) % 3] - h[k]);
-            double low = z, high = z;
-            StepSpan(x, y, &low, &high);
-            const double miss = std::max({0.0, low - drawn, drawn - high});
+            const double miss = std::fabs(z - (h[k] + f * (h[(k + 1) % 3] - h[k])));
             if (miss > worst) worst = miss, worstEdge = k;
             if (miss > kExact && miss > bent) bent = miss, bentEdge = k;
         }
@@ -917,13 +895,11 @@ bool Refinement::Check(Int32 t)
             const double* w = kInside[s];
             const double x = w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x;
             const double y = w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y;
+            if (NearStep(x, y)) continue;
             const double g = w[0] * p[0]->z + w[1] * p[1]->z + w[2] * p[2]->z;
             const double z = GradedAt(x, y, g);
             changed = changed || z != g;
-            const double drawn = w[0] * h[0] + w[1] * h[1] + w[2] * h[2];
-            double low = z, high = z;
-            StepSpan(x, y, &low, &high);
-            const double miss = std::max({0.0, low - drawn, drawn - high});
+            const double miss = std::fabs(z - (w[0] * h[0] + w[1] * h[1] + w[2] * h[2]));
             if (miss > inside) inside = miss, worstAt = s;
         }
         if (worstAt >= 0 && narrow >= kShortest) {

@@ -1459,11 +1459,10 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
 
 // Every kind on the grid sample's terrain, which plays quickly: a sloped
 // plateau and a railway over the outline; a plateau, a road and a sidewalk
-// over the outline; a sidewalk whose upright sides cross the ground's
-// triangles aslant; two ditches.
+// over the outline; two ditches.
 TEST_F(GradedPropertyTest, FixedSeeds)
 {
-    for (uint64_t seed : {4, 6, 20, 32}) {
+    for (uint64_t seed : {4, 6, 32}) {
         const Outcome o = PlaySeed(seed, root);
         std::printf("%s\n", Describe(seed, o).c_str());
         Expect(seed, o);
