@@ -118,7 +118,6 @@ void Refinement::TakeReached()
     const auto& triangles = groundSurface.triangles;
     const auto& vertices = groundSurface.vertices;
     std::vector<PlanBox> boxes;
-    PlanBox over;
     for (const UInt32 t : ReachedByCells(groundCells, triangles.size(), all)) {
         PlanBox box;
         for (Int32 v : triangles[t]) box.Add(vertices[size_t(v)].x, vertices[size_t(v)].y);
@@ -127,7 +126,6 @@ void Refinement::TakeReached()
         if (!reached) continue;
         groundOf.push_back(UInt32(t));
         boxes.push_back(box);
-        over.Add(box.x0, box.y0), over.Add(box.x1, box.y1);
     }
     points = vertices;
     heights.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
@@ -165,49 +163,13 @@ void Refinement::TakeReached()
             tris[size_t(other)].n[size_t(side)] = Int32(o);
         }
     // Cells over the reached triangles' boxes.
-    if (groundOf.empty()) return;
-    const double side = std::max(1.0, std::sqrt(double(groundOf.size()) / 2));
-    cellX0 = over.x0, cellY0 = over.y0;
-    cell = std::max({(over.x1 - over.x0) / side, (over.y1 - over.y0) / side, 1e-3});
-    columns = Int32((over.x1 - over.x0) / cell) + 1;
-    rows = Int32((over.y1 - over.y0) / cell) + 1;
-    std::vector<UInt32> counts(size_t(columns) * size_t(rows) + 1, 0);
-    const auto each = [&](const PlanBox& b, auto&& visit) {
-        const Int32 c0 = std::clamp(Int32(std::floor((b.x0 - cellX0) / cell)), 0, columns - 1);
-        const Int32 c1 = std::clamp(Int32(std::floor((b.x1 - cellX0) / cell)), 0, columns - 1);
-        const Int32 r0 = std::clamp(Int32(std::floor((b.y0 - cellY0) / cell)), 0, rows - 1);
-        const Int32 r1 = std::clamp(Int32(std::floor((b.y1 - cellY0) / cell)), 0, rows - 1);
-        for (Int32 r = r0; r <= r1; ++r)
-            for (Int32 c = c0; c <= c1; ++c) visit(size_t(r) * size_t(columns) + size_t(c));
-    };
-    for (const PlanBox& b : boxes) each(b, [&](size_t at) { ++counts[at]; });
-    cellStart.assign(counts.size(), 0);
-    for (size_t i = 1; i < counts.size(); ++i) cellStart[i] = cellStart[i - 1] + counts[i - 1];
-    cellItems.assign(cellStart.back(), 0);
-    std::vector<UInt32> fill(cellStart.begin(), cellStart.end() - 1);
-    for (size_t o = 0; o < boxes.size(); ++o)
-        each(boxes[o], [&](size_t at) { cellItems[fill[at]++] = UInt32(o); });
-}
-
-template <class Visit>
-void Refinement::Near(const PlanBox& b, Visit visit) const
-{
-    if (columns == 0) return;
-    const Int32 c0 = std::clamp(Int32(std::floor((b.x0 - cellX0) / cell)), 0, columns - 1);
-    const Int32 c1 = std::clamp(Int32(std::floor((b.x1 - cellX0) / cell)), 0, columns - 1);
-    const Int32 r0 = std::clamp(Int32(std::floor((b.y0 - cellY0) / cell)), 0, rows - 1);
-    const Int32 r1 = std::clamp(Int32(std::floor((b.y1 - cellY0) / cell)), 0, rows - 1);
-    for (Int32 r = r0; r <= r1; ++r)
-        for (Int32 c = c0; c <= c1; ++c) {
-            const size_t at = size_t(r) * size_t(columns) + size_t(c);
-            for (UInt32 k = cellStart[at]; k < cellStart[at + 1]; ++k) visit(cellItems[k]);
-        }
+    cells = BoxCells(boxes);
 }
 
 bool Refinement::GroundAt(double x, double y, double* z) const
 {
     bool found = false;
-    Near(PlanBox{x, y, x, y}, [&](UInt32 o) {
+    cells.ForEachNear(PlanBox{x, y, x, y}, [&](UInt32 o) {
         if (found) return;
         const auto& t = groundSurface.triangles[groundOf[o]];
         const API_Coord3D& a = groundSurface.vertices[size_t(t[0])];
@@ -331,7 +293,7 @@ Int32 Refinement::SplitTriangle(Int32 t, double x, double y)
 Int32 Refinement::Locate(double x, double y) const
 {
     Int32 found = -1;
-    Near(PlanBox{x, y, x, y}, [&](UInt32 o) {
+    cells.ForEachNear(PlanBox{x, y, x, y}, [&](UInt32 o) {
         if (found >= 0) return;
         for (Int32 t : pieces[o]) {
             const Triangle& tri = tris[size_t(t)];
@@ -554,7 +516,7 @@ void Refinement::InsertLine(const std::vector<API_Coord3D>& line)
         spans.clear();
         PlanBox box;
         box.Add(p.x, p.y), box.Add(q.x, q.y);
-        Near(box.Grown(kSnap), [&](UInt32 o) {
+        cells.ForEachNear(box.Grown(kSnap), [&](UInt32 o) {
             const auto& t = groundSurface.triangles[groundOf[o]];
             double from = 0, to = 1;
             for (int k = 0; k < 3 && from <= to; ++k) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GradedSurface.h"
+#include "SurfaceCells.h"
 
 namespace sim::grading {
 
@@ -103,9 +104,6 @@ private:
     void Relink(Int32 t, Int32 from, Int32 to);
     Int32 Locate(double x, double y) const;
     void Fan(Int32 v, std::vector<Int32>* fan) const;
-    // The origins (reached ground triangles) whose box meets the box.
-    template <class Visit>
-    void Near(const PlanBox& box, Visit visit) const;
     // Whether triangle t must be split; the split done if so.
     bool Check(Int32 t);
     // Where along the edge from a to b the height bends, as a fraction;
@@ -128,9 +126,7 @@ private:
     std::vector<UInt32> groundOf;
     std::vector<std::vector<Int32>> pieces;
     // Origins by cells over their boxes.
-    double cellX0 = 0, cellY0 = 0, cell = 1;
-    Int32 columns = 0, rows = 0;
-    std::vector<UInt32> cellStart, cellItems;
+    BoxCells cells;
     std::vector<Step> steps;
     // The edges that are the ground's or a line's (their corners' pair).
     std::unordered_set<UInt64> kept;

@@ -13,29 +13,19 @@ PlanBox SurfaceCells::BoxOf(const MeshSurface& surface, size_t triangle)
     return box;
 }
 
-SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(std::move(from))
+BoxCells::BoxCells(const std::vector<PlanBox>& boxes)
 {
-    const size_t count = surface->triangles.size();
-    if (count == 0) return;
-    boxes.reserve(count);
+    if (boxes.empty()) return;
     PlanBox over;
-    for (size_t t = 0; t < count; ++t) {
-        boxes.push_back(BoxOf(*surface, t));
-        over.Add(boxes.back().x0, boxes.back().y0);
-        over.Add(boxes.back().x1, boxes.back().y1);
-    }
-    // About two triangles a cell.
-    const double side = std::max(1.0, std::sqrt(double(count) / 2));
+    for (const PlanBox& b : boxes) over.Add(b.x0, b.y0), over.Add(b.x1, b.y1);
+    const double side = std::max(1.0, std::sqrt(double(boxes.size()) / 2));
     x0 = over.x0, y0 = over.y0;
     cell = std::max({(over.x1 - over.x0) / side, (over.y1 - over.y0) / side, 1e-3});
     columns = Int32((over.x1 - over.x0) / cell) + 1;
     rows = Int32((over.y1 - over.y0) / cell) + 1;
     std::vector<UInt32> counts(size_t(columns) * size_t(rows) + 1, 0);
     const auto each = [&](const PlanBox& b, auto&& visit) {
-        const Int32 c0 = std::clamp(Int32(std::floor((b.x0 - x0) / cell)), 0, columns - 1);
-        const Int32 c1 = std::clamp(Int32(std::floor((b.x1 - x0) / cell)), 0, columns - 1);
-        const Int32 r0 = std::clamp(Int32(std::floor((b.y0 - y0) / cell)), 0, rows - 1);
-        const Int32 r1 = std::clamp(Int32(std::floor((b.y1 - y0) / cell)), 0, rows - 1);
+        const Int32 c0 = Column(b.x0), c1 = Column(b.x1), r0 = Row(b.y0), r1 = Row(b.y1);
         for (Int32 r = r0; r <= r1; ++r)
             for (Int32 c = c0; c <= c1; ++c) visit(size_t(r) * size_t(columns) + size_t(c));
     };
@@ -44,35 +34,40 @@ SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(st
     for (size_t i = 1; i < counts.size(); ++i) start[i] = start[i - 1] + counts[i - 1];
     items.assign(start.back(), 0);
     std::vector<UInt32> fill(start.begin(), start.end() - 1);
-    for (size_t t = 0; t < count; ++t)
+    for (size_t t = 0; t < boxes.size(); ++t)
         each(boxes[t], [&](size_t at) { items[fill[at]++] = UInt32(t); });
+}
+
+Int32 BoxCells::Column(double x) const
+{
+    const double c = std::floor((x - x0) / cell);
+    return !(c >= 0) ? 0 : c > columns - 1 ? columns - 1 : Int32(c);
+}
+
+Int32 BoxCells::Row(double y) const
+{
+    const double r = std::floor((y - y0) / cell);
+    return !(r >= 0) ? 0 : r > rows - 1 ? rows - 1 : Int32(r);
+}
+
+SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(std::move(from))
+{
+    const size_t count = surface->triangles.size();
+    boxes.reserve(count);
+    for (size_t t = 0; t < count; ++t) boxes.push_back(BoxOf(*surface, t));
+    cells = BoxCells(boxes);
 }
 
 void SurfaceCells::Meeting(const PlanBox& box, std::vector<UInt32>* found,
                            std::vector<char>* taken) const
 {
-    if (columns == 0 || box.Empty()) return;
-    // Cells from the box's corners; a box beyond the surface (or of NaN)
-    // meets no triangle, and the test below says so.
-    const auto column = [&](double x) {
-        const double c = std::floor((x - x0) / cell);
-        return !(c >= 0) ? 0 : c > columns - 1 ? columns - 1 : Int32(c);
-    };
-    const auto row = [&](double y) {
-        const double r = std::floor((y - y0) / cell);
-        return !(r >= 0) ? 0 : r > rows - 1 ? rows - 1 : Int32(r);
-    };
-    const Int32 c0 = column(box.x0), c1 = column(box.x1), r0 = row(box.y0), r1 = row(box.y1);
-    for (Int32 r = r0; r <= r1; ++r)
-        for (Int32 c = c0; c <= c1; ++c) {
-            const size_t at = size_t(r) * size_t(columns) + size_t(c);
-            for (UInt32 k = start[at]; k < start[at + 1]; ++k) {
-                const UInt32 t = items[k];
-                if ((*taken)[t] || !box.Meets(boxes[t])) continue;
-                (*taken)[t] = 1;
-                found->push_back(t);
-            }
-        }
+    // A box beyond the surface (or of NaN) meets no triangle: the test of
+    // each box says so.
+    cells.ForEachNear(box, [&](UInt32 t) {
+        if ((*taken)[t] || !box.Meets(boxes[t])) return;
+        (*taken)[t] = 1;
+        found->push_back(t);
+    });
 }
 
 std::vector<UInt32> SurfaceCells::MeetingAny(const std::vector<PlanBox>& reaches) const

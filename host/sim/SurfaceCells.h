@@ -11,6 +11,38 @@
 
 namespace sim {
 
+// Items filed by cells over their plan boxes, about two items a cell, so that
+// a search visits the items near a box rather than all of them.
+class BoxCells {
+public:
+    BoxCells() = default;
+    explicit BoxCells(const std::vector<PlanBox>& boxes);
+
+    // Visits the items filed in every cell the box meets: an item spanning
+    // several of them comes once for each. A box beyond the cells (or of NaN)
+    // meets the nearest ones.
+    template <class Visit>
+    void ForEachNear(const PlanBox& box, Visit visit) const
+    {
+        if (columns == 0 || box.Empty()) return;
+        const Int32 c0 = Column(box.x0), c1 = Column(box.x1), r0 = Row(box.y0), r1 = Row(box.y1);
+        for (Int32 r = r0; r <= r1; ++r)
+            for (Int32 c = c0; c <= c1; ++c) {
+                const size_t at = size_t(r) * size_t(columns) + size_t(c);
+                for (UInt32 k = start[at]; k < start[at + 1]; ++k) visit(items[k]);
+            }
+    }
+
+private:
+    Int32 Column(double x) const;
+    Int32 Row(double y) const;
+
+    double x0 = 0, y0 = 0, cell = 1;
+    Int32 columns = 0, rows = 0;
+    std::vector<UInt32> start;  // per cell, into items; one more at the end
+    std::vector<UInt32> items;
+};
+
 class SurfaceCells {
 public:
     explicit SurfaceCells(std::shared_ptr<const MeshSurface> surface);
@@ -27,10 +59,7 @@ public:
 private:
     std::shared_ptr<const MeshSurface> surface;
     std::vector<PlanBox> boxes;
-    double x0 = 0, y0 = 0, cell = 1;
-    Int32 columns = 0, rows = 0;
-    std::vector<UInt32> start;  // per cell, into items; one more at the end
-    std::vector<UInt32> items;
+    BoxCells cells;
 };
 
 // The triangles (of count) whose box may meet an operation's reach, ascending:
