@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,30 @@ inline std::string ReadAll(const fs::path& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The projects a scenario saved in out: each of taken back (an import
+// cancelled or undone) byte for byte as never.lvproj, saved before it.
+inline void ExpectSavedAsNeverMade(const fs::path& out,
+                                   std::initializer_list<const char*> takenBack)
+{
+    const std::string never = ReadAll(out / "never.lvproj");
+    ASSERT_FALSE(never.empty());
+    for (const char* saved : takenBack) {
+        const std::string bytes = ReadAll(out / saved);
+        EXPECT_TRUE(bytes == never)
+            << saved << ": " << bytes.size() << " bytes against " << never.size();
+    }
+}
+
+// And done.lvproj, saved before the undo, holds more, which redone.lvproj
+// gives back byte for byte.
+inline void ExpectUndoneAndRedone(const fs::path& out)
+{
+    ExpectSavedAsNeverMade(out, {"cancelled.lvproj", "undone.lvproj"});
+    const std::string done = ReadAll(out / "done.lvproj");
+    EXPECT_GT(done.size(), ReadAll(out / "never.lvproj").size());
+    EXPECT_TRUE(ReadAll(out / "redone.lvproj") == done);
 }
 
 // Plays the scenario with the output folder work/out and the sandbox under

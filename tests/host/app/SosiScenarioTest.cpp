@@ -211,13 +211,8 @@ TEST_F(SosiScenarioTest, ACancelledOrUndoneImportLeavesTheProjectAsItWas)
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     // The import itself made its points.
     EXPECT_NE(outcome.out.find("survey points (hotspots): 2962"), std::string::npos) << outcome.out;
-    const std::string never = ReadAll(work / "out" / "never.lvproj");
-    ASSERT_FALSE(never.empty());
-    for (const char* saved : {"reading.lvproj", "cancelled.lvproj", "undone.lvproj"}) {
-        const std::string bytes = ReadAll(work / "out" / saved);
-        EXPECT_TRUE(bytes == never)
-            << saved << ": " << bytes.size() << " bytes against " << never.size();
-    }
+    hostprogram::ExpectSavedAsNeverMade(work / "out",
+                                        {"reading.lvproj", "cancelled.lvproj", "undone.lvproj"});
 }
 
 // The object import looks its part up: cancelled while placing, or undone,
@@ -254,16 +249,7 @@ TEST_F(SosiScenarioTest, ACancelledOrUndoneObjectImportLeavesTheProjectAsItWas)
     EXPECT_NE(outcome.out.find("(10 of 21) cancelled\n"), std::string::npos) << outcome.out;
     // The import itself made one object a line.
     EXPECT_NE(outcome.out.find("  objects: 20\n"), std::string::npos) << outcome.out;
-    const std::string never = ReadAll(work / "out" / "never.lvproj");
-    ASSERT_FALSE(never.empty());
-    for (const char* saved : {"cancelled.lvproj", "undone.lvproj"}) {
-        const std::string bytes = ReadAll(work / "out" / saved);
-        EXPECT_TRUE(bytes == never)
-            << saved << ": " << bytes.size() << " bytes against " << never.size();
-    }
-    const std::string done = ReadAll(work / "out" / "done.lvproj");
-    EXPECT_GT(done.size(), never.size());
-    EXPECT_TRUE(ReadAll(work / "out" / "redone.lvproj") == done);
+    hostprogram::ExpectUndoneAndRedone(work / "out");
 }
 
 }  // namespace

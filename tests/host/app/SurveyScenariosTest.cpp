@@ -758,16 +758,7 @@ TEST_F(SurveyScenariosTest, ACancelledOrUndoneGisImportLeavesTheProjectAsItWas)
     const Outcome outcome = hostprogram::Play(work, work / "undo.scenario");
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     EXPECT_NE(outcome.out.find("    Rivers: 5\n"), std::string::npos) << outcome.out;
-    const std::string never = ReadAll(work / "out" / "never.lvproj");
-    ASSERT_FALSE(never.empty());
-    for (const char* saved : {"cancelled.lvproj", "undone.lvproj"}) {
-        const std::string bytes = ReadAll(work / "out" / saved);
-        EXPECT_TRUE(bytes == never)
-            << saved << ": " << bytes.size() << " bytes against " << never.size();
-    }
-    const std::string done = ReadAll(work / "out" / "done.lvproj");
-    EXPECT_GT(done.size(), never.size());
-    EXPECT_TRUE(ReadAll(work / "out" / "redone.lvproj") == done);
+    hostprogram::ExpectUndoneAndRedone(work / "out");
 }
 
 TEST_F(SurveyScenariosTest, ACancelledOutlineOrTerrainMakesNothing)
