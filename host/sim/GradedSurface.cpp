@@ -48,6 +48,10 @@ constexpr double kReachPiece = 1.0;
 constexpr double kRayStep = 0.25;
 // No more vertices than this are added to one surface.
 constexpr size_t kMostAdded = 6000000;
+// No triangle is turned more often than this: between two close lines of
+// many vertices a sliver turned stays one a step further along, and would
+// walk the whole line, and every sliver so, at every check.
+constexpr UInt8 kMostTurns = 16;
 
 double Orient(double ax, double ay, double bx, double by, double cx, double cy)
 {
@@ -428,6 +432,9 @@ bool Refinement::Mend(Int32 t)
     // it hides its third corner on the edge, where no split of the edge may
     // then stand, and the triangle across would keep its chord.
     if (!(after > before) || !(after > (flat ? 0.0 : 1e-6))) return false;
+    turns.resize(tris.size(), 0);
+    if (turns[size_t(t)] >= kMostTurns || turns[size_t(u)] >= kMostTurns) return false;
+    ++turns[size_t(t)], ++turns[size_t(u)], ++turned;
     Flip(t, longest);
     if (line) {
         kept.erase(Pair(a, b));

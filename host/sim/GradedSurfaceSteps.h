@@ -71,6 +71,8 @@ public:
     const std::vector<Triangle>& Triangles() const { return tris; }
     const std::vector<API_Coord3D>& Points() const { return points; }
     const std::vector<Step>& Steps() const { return steps; }
+    // How many edges were turned to mend slivers.
+    size_t Turned() const { return turned; }
     // The graded height of a vertex (above base).
     double Height(Int32 v) const;
     // The graded height over (x, y) and its ground height there.
@@ -130,6 +132,9 @@ private:
     std::vector<Step> steps;
     // The edges that are the ground's or a line's (their corners' pair).
     std::unordered_set<UInt64> kept;
+    // How often each triangle was turned.
+    std::vector<UInt8> turns;
+    size_t turned = 0;
 };
 
 }  // namespace sim::grading

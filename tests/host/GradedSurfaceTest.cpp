@@ -1022,6 +1022,27 @@ TEST(GradedSurfaceStepsTest, ASideStepsOnlyWhereItStandsUpright)
     }
 }
 
+TEST(GradedSurfaceStepsTest, SliversBetweenTwoCloseLinesAreTurnedABoundedNumberOfTimes)
+{
+    // Two lines 2 cm apart with vertices every 0.2 mm, staggered: every
+    // triangle between them is a sliver, and each turn leaves one a step
+    // further along. Turned while that helps, each walks the whole line.
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    for (const auto& [y, shift] : {std::pair{100.0, 0.0}, {100.02, 0.0001}}) {
+        std::vector<API_Coord3D> line;
+        for (int i = 0; i < 2000; ++i) line.push_back({90 + shift + 0.0002 * i, y, 0});
+        r.InsertLine(line);
+    }
+    r.Refine();
+    EXPECT_TRUE(Linked(r));
+    EXPECT_LT(r.Turned(), 10 * r.Triangles().size());
+}
+
 TEST(GradedSurfaceStepsTest, RefiningLeavesEveryTriangleWithinTheToleranceAndEmittingJoinsTheGround)
 {
     const sim::MeshSurface ground = BumpyGround();
