@@ -134,7 +134,25 @@ API_Element Slab(const std::vector<std::vector<API_Coord>>& rings)
 
 }  // namespace
 
-class Model3DTest : public HostTest {};
+class Model3DTest : public HostTest {
+protected:
+    // Opens the add-on's progress window on a phase of that text, which the
+    // user cancels at its first step.
+    void OpenPhaseCancelledAtOnce(const char* phase)
+    {
+        const GS::UniString title("Lomvandor");
+        const GS::UniString text(phase);
+        Int16 phases = 1;
+        Int32 maximum = 1;
+        ASSERT_EQ(
+            HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases),
+            NoError);
+        ASSERT_EQ(
+            HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&text), &maximum),
+            NoError);
+        host.Reports().CancelProgressAt(0);
+    }
+};
 
 TEST_F(Model3DTest, MeshBodyIsAClosedSolidWithUpwardTopAndBottomRingLast)
 {
@@ -491,15 +509,7 @@ TEST_F(Model3DTest, ACancelledTriangulationAnswersTheCancelAndIsNotKept)
     const API_Element mesh = CreateMesh(shape);
     ASSERT_EQ(mesh.header.type, API_MeshID);
 
-    const GS::UniString title("Lomvandor");
-    const GS::UniString text("Creation...");
-    Int16 phases = 1;
-    Int32 maximum = 1;
-    ASSERT_EQ(HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases),
-              NoError);
-    ASSERT_EQ(HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&text), &maximum),
-              NoError);
-    host.Reports().CancelProgressAt(0);
+    ASSERT_NO_FATAL_FAILURE(OpenPhaseCancelledAtOnce("Creation..."));
     double volume = -1.0;
     EXPECT_EQ(HostGetElementVolume(mesh.header.guid, 0.0, &volume), APIERR_CANCEL);
     API_Box3D box{};
@@ -530,15 +540,7 @@ TEST_F(Model3DTest, AMeshOfThePlanTriangulatedLastTakesItsSurfaceAndStillAnswers
     ASSERT_EQ(HostGetElementVolume(first.header.guid, 0.0, &firstVolume), NoError);
     const API_Element copy = CreateMesh(shape);
 
-    const GS::UniString title("Lomvandor");
-    const GS::UniString text("Calculation...");
-    Int16 phases = 1;
-    Int32 maximum = 1;
-    ASSERT_EQ(HostInterface(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title), &phases),
-              NoError);
-    ASSERT_EQ(HostInterface(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&text), &maximum),
-              NoError);
-    host.Reports().CancelProgressAt(0);
+    ASSERT_NO_FATAL_FAILURE(OpenPhaseCancelledAtOnce("Calculation..."));
     double volume = -1.0;
     EXPECT_EQ(HostGetElementVolume(copy.header.guid, 0.0, &volume), APIERR_CANCEL);
     ASSERT_EQ(HostInterface(APIIo_CloseProcessWindow), NoError);
