@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,14 @@ constexpr int kDeepest = 18;
 // A bend running along a line of a piece's samples can leave them all on
 // one plane: no piece wider than this lies within its own width of a bend.
 constexpr double kBendPiece = 3.0;
+// A piece whose middles stray less than this from its corners' plane is
+// plane; a link's surface is taken as a plane over a piece when its middles
+// stray no more than kFit from it.
+constexpr double kFlat = 1e-9;
+constexpr double kFit = 1e-4;
+// A height above any surface, to read a link's whole surface.
+constexpr double kAbove = 1e7;
+constexpr double kOpen = std::numeric_limits<double>::infinity();
 
 double Cross(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
 {
@@ -56,32 +65,34 @@ public:
         const API_Coord3D ab = Middle(a, b), bc = Middle(b, c), ca = Middle(c, a);
         const double area = 0.5 * std::fabs(Cross(a, b, c));
         const double wide = std::max({Length(a, b), Length(b, c), Length(c, a)});
-        bool split = false;
         const double stray =
             std::max({std::fabs(ab.z - 0.5 * (a.z + b.z)), std::fabs(bc.z - 0.5 * (b.z + c.z)),
                       std::fabs(ca.z - 0.5 * (c.z + a.z))});
         const bool plane = !(stray > kPlaneTolerance && stray * area > kStrayVolume);
+        const bool flat = !(stray > kFlat);
+        const API_Coord3D* samples[6] = {&a, &b, &c, &ab, &bc, &ca};
+        double exact = 0;
         if (depth >= kDeepest || !(wide > kSmallestPiece)) {
+            if (!flat && Kinked(samples, area, &exact)) return exact;
             // The smallest piece across a step (an upright side): its middles
             // would weigh the step by thirds; sixteen centres weigh it finer.
             if (!plane) return Centres(a, b, c, 2);
-        } else {
-            split = !plane;
-            // Where no sample is changed, a body may still reach in between.
-            if (!split && a.z == 0 && b.z == 0 && c.z == 0 && ab.z == 0 && bc.z == 0 && ca.z == 0)
-                split = MayReach(a, b, c);
-            if (!split) {
-                const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
-                for (const GradedOperation* op : operations) {
-                    if (!(wide > std::min(op->body->Narrowest() / 3, kBendPiece))) continue;
-                    if (!op->reach.Meets(PlanBox{cx - wide, cy - wide, cx + wide, cy + wide}))
-                        continue;
-                    if (op->body->BendDistance(cx, cy, wide) <= wide) {
-                        split = true;
-                        break;
-                    }
-                }
+            return area * (ab.z + bc.z + ca.z) / 3;
+        }
+        // Where no sample is changed, a body may still reach in between.
+        bool split = flat && a.z == 0 && b.z == 0 && c.z == 0 && ab.z == 0 && bc.z == 0 &&
+                     ca.z == 0 && MayReach(a, b, c);
+        if (!split && !flat) split = !plane;
+        if (!split || !flat) {
+            const bool bend = NearBend(a, b, c, wide);
+            if (!bend && !flat) {
+                // Where the links meet the ground or each other the height
+                // bends along a line between the samples: the middles alone
+                // would weigh it wrongly however close they lie to a plane.
+                if (Kinked(samples, area, &exact)) return exact;
+                split = split || Clipped(samples);
             }
+            split = split || bend;
         }
         if (!split) return area * (ab.z + bc.z + ca.z) / 3;
         return Integrate(a, ab, ca, depth + 1) + Integrate(ab, b, bc, depth + 1) +
@@ -89,6 +100,130 @@ public:
     }
 
 private:
+    // Whether a line where a body bends lies within the piece's width.
+    bool NearBend(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
+                  double wide) const
+    {
+        const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+        for (const GradedOperation* op : operations) {
+            if (!(wide > std::min(op->body->Narrowest() / 3, kBendPiece))) continue;
+            if (!op->reach.Meets(PlanBox{cx - wide, cy - wide, cx + wide, cy + wide})) continue;
+            if (op->body->BendDistance(cx, cy, wide) <= wide) return true;
+        }
+        return false;
+    }
+
+    // Whether some samples are changed and others not: a link meets the
+    // ground in between.
+    static bool Clipped(const API_Coord3D* const (&samples)[6])
+    {
+        int changed = 0;
+        for (const API_Coord3D* p : samples) changed += p->z != 0;
+        return changed > 0 && changed < 6;
+    }
+
+    // A link's surface less the ground, or an infinity where it has none.
+    double Surface(const GradedOperation& op, double x, double y) const
+    {
+        const double ground = g0 + gx * x + gy * y;
+        if (op.cut) return op.reach.Holds(x, y) ? op.body->Cut(x, y, kAbove) - ground : kOpen;
+        return op.reach.Holds(x, y) ? op.body->Fill(x, y, -kAbove) - ground : -kOpen;
+    }
+
+    // Where every link's surface is a plane over the piece, the graded
+    // height is the ground taken down and up to planes in link order: the
+    // piece is cut along the lines where each plane meets the height so far
+    // and integrated exactly. False where a surface bends or steps on the
+    // piece, or the planes do not give the height the samples show.
+    bool Kinked(const API_Coord3D* const (&samples)[6], double area, double* integral) const
+    {
+        if (!(area > 0)) return false;
+        // Each active link's plane through the piece's corners.
+        struct Plane {
+            bool cut;
+            double at[3];
+        };
+        std::vector<Plane> planes;
+        for (const GradedOperation* op : operations) {
+            double z[6];
+            int open = 0;
+            for (int k = 0; k < 6; ++k) {
+                z[k] = Surface(*op, samples[k]->x, samples[k]->y);
+                open += std::isinf(z[k]) ? 1 : 0;
+            }
+            if (open == 6) continue;
+            if (open != 0) return false;
+            for (int k = 0; k < 3; ++k)
+                if (std::fabs(z[3 + k] - 0.5 * (z[k] + z[(k + 1) % 3])) > kFit) return false;
+            planes.push_back({op->cut, {z[0], z[1], z[2]}});
+        }
+        // The planes must give the height at every sample.
+        const auto heightAt = [&](const double(&w)[3]) {
+            double d = 0;
+            for (const Plane& p : planes) {
+                const double s = w[0] * p.at[0] + w[1] * p.at[1] + w[2] * p.at[2];
+                d = p.cut ? std::min(d, s) : std::max(d, s);
+            }
+            return d;
+        };
+        static constexpr double kWeights[6][3] = {{1, 0, 0},   {0, 1, 0},   {0, 0, 1},
+                                                  {.5, .5, 0}, {0, .5, .5}, {.5, 0, .5}};
+        for (int k = 0; k < 6; ++k)
+            if (std::fabs(heightAt(kWeights[k]) - samples[k]->z) > kFit) return false;
+
+        // Pieces of the triangle in barycentric weights, each with the
+        // difference at its corners; a piece stays convex when cut.
+        struct Corner {
+            double w[3];
+            double d;
+        };
+        std::vector<std::vector<Corner>> pieces{
+            {{{1, 0, 0}, 0.0}, {{0, 1, 0}, 0.0}, {{0, 0, 1}, 0.0}}};
+        std::vector<std::vector<Corner>> next;
+        for (const Plane& p : planes) {
+            next.clear();
+            const auto level = [&](const Corner& q) {
+                return q.w[0] * p.at[0] + q.w[1] * p.at[1] + q.w[2] * p.at[2];
+            };
+            for (const std::vector<Corner>& piece : pieces) {
+                // Where the plane takes over: below the height for a cut,
+                // above it for a fill.
+                std::vector<Corner> taken, kept;
+                const size_t n = piece.size();
+                for (size_t i = 0; i < n; ++i) {
+                    const Corner& q = piece[i];
+                    const Corner& r = piece[(i + 1) % n];
+                    const double eq = p.cut ? q.d - level(q) : level(q) - q.d;
+                    const double er = p.cut ? r.d - level(r) : level(r) - r.d;
+                    (eq > 0 ? taken : kept).push_back(q);
+                    if ((eq > 0) != (er > 0)) {
+                        const double t = eq / (eq - er);
+                        Corner m;
+                        for (int k = 0; k < 3; ++k) m.w[k] = q.w[k] + t * (r.w[k] - q.w[k]);
+                        m.d = q.d + t * (r.d - q.d);
+                        taken.push_back(m);
+                        kept.push_back(m);
+                    }
+                }
+                for (Corner& q : taken) q.d = level(q);
+                if (taken.size() >= 3) next.push_back(std::move(taken));
+                if (kept.size() >= 3) next.push_back(std::move(kept));
+            }
+            pieces.swap(next);
+        }
+        // Each piece's area in weights is its share of the triangle's.
+        double sum = 0;
+        for (const std::vector<Corner>& piece : pieces)
+            for (size_t i = 1; i + 1 < piece.size(); ++i) {
+                const Corner &q = piece[0], &r = piece[i], &t = piece[i + 1];
+                const double share = std::fabs((r.w[1] - q.w[1]) * (t.w[2] - q.w[2]) -
+                                               (t.w[1] - q.w[1]) * (r.w[2] - q.w[2]));
+                sum += share * (q.d + r.d + t.d) / 3;
+            }
+        *integral = area * sum;
+        return true;
+    }
+
     // Whether a body may change the ground somewhere on the triangle.
     bool MayReach(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c) const
     {

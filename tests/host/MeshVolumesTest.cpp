@@ -1,0 +1,76 @@
+// The volume the links make on one ground triangle against a plain sum of
+// the test's own on a fine grid.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "GradedSurface.h"
+
+namespace LV_TEST_UNIT {
+
+namespace {
+
+using sim::GradedOperation;
+using sim::PartBody;
+
+// A yard's fill is what the calculation reads between the terrain with its
+// cut and fill and the terrain with its cut alone. Where the ground crosses
+// the yard's level gently inside a wide triangle, the height bends along a
+// line between the samples with all of them close to one plane; the fill
+// must still be the ground's depth below the level, to the last litre.
+TEST(MeshVolumesTest, AYardsFillWhereTheGroundCrossesItsLevelGentlyIsWhatLiesBelowIt)
+{
+    struct Case {
+        double gx, gy;         // the ground: 100 + gx x + gy y
+        double level, dx, dy;  // the yard: level + dx x + dy y
+    };
+    const Case cases[] = {
+        {0.0005, 0, 100.0075, 0, 0},                // level along a side of the square
+        {0.0004, 0.0003, 100.01, 0, 0},             // aslant
+        {0.0006, 0.0001, 100.01, 0.0001, -0.0002},  // a sloped yard
+        {-0.0003, 0.0005, 100.004, 0, 0},           // crossing both triangles
+    };
+    constexpr double kSide = 40.0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "ground " << k.gx << " " << k.gy << ", yard " << k.level
+                                        << " " << k.dx << " " << k.dy);
+        const auto ground = [&](double x, double y) { return 100 + k.gx * x + k.gy * y; };
+        // The yard reaches far beyond the square: no side of it bends there.
+        const auto yard = PartBody::Platform({{-500, -500}, {500, -500}, {500, 500}, {-500, 500}},
+                                             k.level, {0, 0}, {k.dx, k.dy}, 1.0, 1.0);
+        ASSERT_TRUE(yard);
+        std::vector<GradedOperation> both(2);
+        both[0] = {yard, true, {}, 1};
+        both[1] = {yard, false, {}, 2};
+        sim::SetReaches(both, 90, 130);
+        const std::vector<const GradedOperation*> cutAndFill{&both[0], &both[1]}, cut{&both[0]};
+
+        const API_Coord3D a{0, 0, ground(0, 0)}, b{kSide, 0, ground(kSide, 0)},
+            c{kSide, kSide, ground(kSide, kSide)}, d{0, kSide, ground(0, kSide)};
+        const API_Coord3D first[3] = {a, b, c}, second[3] = {a, c, d};
+        const auto read = [&](const std::vector<const GradedOperation*>& ops) {
+            return sim::GradedDifference(first, ops) + sim::GradedDifference(second, ops);
+        };
+        const double fill = read(cutAndFill) - read(cut);
+
+        // The ground below the yard's level, summed on cells of 2 cm.
+        constexpr double kCell = 0.02;
+        const int n = int(std::lround(kSide / kCell));
+        double want = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const double x = (i + 0.5) * kCell, y = (j + 0.5) * kCell;
+                want += std::max(0.0, k.level + k.dx * x + k.dy * y - ground(x, y));
+            }
+        want *= kCell * kCell;
+        ASSERT_GT(want, 1.0);
+        EXPECT_NEAR(fill, want, 2e-4 * want);
+    }
+}
+
+}  // namespace
+
+}  // namespace LV_TEST_UNIT
