@@ -20,6 +20,8 @@ namespace {
 
 // Faces in the set before the grid pays for itself.
 constexpr UInt32 kIndexFrom = 64;
+// Polygons in a model before heights in a box read only the faces near it.
+constexpr Int64 kNearFrom = 20000;
 
 Int32 CellOf(double value, double origin, double cell, Int32 count)
 {
@@ -178,6 +180,11 @@ public:
     explicit BodyReader(HeightFaces& target) : faces(target) {}
     // False when a component of the body cannot be read.
     bool Read(Int32 body);
+    // The body's counts, for reading some of its faces: a few faces' edges
+    // and vertices are read as each face needs them, without the memo's
+    // room for the whole body.
+    bool Open(Int32 body);
+    bool ReadFace(Int32 p);
 
 private:
     struct EdgeEnds {
@@ -190,8 +197,7 @@ private:
         bool direct[2];
     };
 
-    void StartBody();
-    bool ReadFace(Int32 p);
+    void StartBody(bool memo);
     bool ReadFaceEdges(const API_PgonType& pgon);
     bool ReadVertex(Int32 index, Int32& ref, bool& direct);
     bool ReadEdge(Int32 index, EdgeEnds& e);
@@ -229,20 +235,28 @@ bool HeightFaceSet::BodyReader::Read(Int32 body)
     // never touched.
     faces.ReserveMore(size_t(std::max(Int32(0), polygonCount)),
                       3 * size_t(std::max(Int32(0), polygonCount)));
-    StartBody();
+    StartBody(true);
     for (Int32 p = 1; p <= polygonCount; ++p)
         if (!ReadFace(p)) return false;
     return true;
 }
 
-void HeightFaceSet::BodyReader::StartBody()
+bool HeightFaceSet::BodyReader::Open(Int32 body)
+{
+    if (ReadComponent(API_BodyID, body, &c) != NoError) return false;
+    StartBody(false);
+    return true;
+}
+
+void HeightFaceSet::BodyReader::StartBody(bool memo)
 {
     vertexCount = std::max(Int32(0), c.body.vertexCount);
     edgeCount = std::max(Int32(0), c.body.edgeCount);
     // Without room for the memo every read goes to the model.
-    memoVertices =
-        vertices.Resize(vertexCount + 1, false) && vertexRead.Resize(vertexCount / 64 + 1, false);
-    memoEdges = edges.Resize(edgeCount + 1, false) && edgeRead.Resize(edgeCount / 64 + 1, false);
+    memoVertices = memo && vertices.Resize(vertexCount + 1, false) &&
+                   vertexRead.Resize(vertexCount / 64 + 1, false);
+    memoEdges =
+        memo && edges.Resize(edgeCount + 1, false) && edgeRead.Resize(edgeCount / 64 + 1, false);
 }
 
 // False only when a component cannot be read; a face turned away from the
@@ -389,6 +403,11 @@ void HeightFaceSet::Release()
     ++generation;
     grid = Grid();
     source = Source();
+    near = false;
+    covered.clear();
+    taken.clear();
+    placeOf.clear();
+    sequence.clear();
 }
 
 bool HeightFaceSet::IsReadFrom(const Source& model) const
@@ -399,6 +418,59 @@ bool HeightFaceSet::IsReadFrom(const Source& model) const
 
 bool HeightFaceSet::Read(const API_Element& terrain)
 {
+    return ReadModel(terrain.header);
+}
+
+bool HeightFaceSet::ReadModel(const API_Elem_Head& element)
+{
+    API_ElemInfo3D info{};
+    if (HostGetElement3DInfo(element, &info) != NoError) {
+        Release();
+        return false;
+    }
+    const Source model{true, element.guid, UInt64(element.stamp), info.firstBody, info.lastBody};
+    // The same model as last time: its faces are still in the set.
+    if (IsReadFrom(model) && !near) return true;
+    Release();
+    BodyReader reader(faces);
+    for (Int32 b = info.firstBody; b <= info.lastBody; ++b)
+        if (!reader.Read(b)) return false;
+    ++generation;
+    source = model;
+    return true;
+}
+
+bool HeightFaceSet::ReadRest()
+{
+    return !near || ReadModel(head);
+}
+
+bool HeightFaceSet::Covers(const HeightFaces::Box& box) const
+{
+    return std::any_of(covered.begin(), covered.end(), [&](const HeightFaces::Box& c) {
+        return c.xmin <= box.xmin && c.ymin <= box.ymin && c.xmax >= box.xmax && c.ymax >= box.ymax;
+    });
+}
+
+bool HeightFaceSet::ReadPolygons(Int32 body, UInt32 offset, const GS::Array<Int32>& polygons)
+{
+    BodyReader reader(faces);
+    bool opened = false;
+    for (UInt32 i = 0; i < polygons.GetSize(); ++i) {
+        const UInt64 place = UInt64(offset) << 32 | UInt32(polygons[i]);
+        if (taken.count(place) != 0) continue;
+        if (!opened && !reader.Open(body)) return false;
+        opened = true;
+        const UInt32 before = faces.GetSize();
+        if (!reader.ReadFace(polygons[i])) return false;
+        taken.insert(place);
+        if (faces.GetSize() > before) placeOf.push_back(place);
+    }
+    return true;
+}
+
+bool HeightFaceSet::ReadNear(const API_Element& terrain, const HeightFaces::Box& box)
+{
     API_ElemInfo3D info{};
     if (HostGetElement3DInfo(terrain.header, &info) != NoError) {
         Release();
@@ -406,12 +478,38 @@ bool HeightFaceSet::Read(const API_Element& terrain)
     }
     const Source model{true, terrain.header.guid, UInt64(terrain.header.stamp), info.firstBody,
                        info.lastBody};
-    // The same model as last time: its faces are still in the set.
-    if (IsReadFrom(model)) return true;
-    Release();
-    BodyReader reader(faces);
+    const bool same = IsReadFrom(model);
+    if (same && (!near || Covers(box))) return true;
+    if (box.xmax < box.xmin) return ReadModel(terrain.header);
+    // Which faces may meet the box; a host that cannot tell, or a model
+    // small enough, is read whole.
+    const API_Box3D plan{box.xmin, box.ymin, 0.0, box.xmax, box.ymax, 0.0};
+    std::vector<GS::Array<Int32>> lists(
+        size_t(std::max(Int32(0), info.lastBody - info.firstBody + 1)));
+    Int64 total = 0;
+    for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
+        Int32 count = 0;
+        if (HostGet3DPolygonsIn(b, plan, &lists[size_t(b - info.firstBody)], &count) != NoError)
+            return ReadModel(terrain.header);
+        total += count;
+    }
+    if (total < kNearFrom) return ReadModel(terrain.header);
+    if (!same) {
+        Release();
+        near = true;
+        head = terrain.header;
+    }
+    // A box's faces cut short would answer for none of the model's order.
     for (Int32 b = info.firstBody; b <= info.lastBody; ++b)
-        if (!reader.Read(b)) return false;
+        if (!ReadPolygons(b, UInt32(b - info.firstBody), lists[size_t(b - info.firstBody)])) {
+            Release();
+            return false;
+        }
+    covered.push_back(box);
+    sequence.resize(placeOf.size());
+    for (UInt32 k = 0; k < sequence.size(); ++k) sequence[k] = k;
+    std::sort(sequence.begin(), sequence.end(),
+              [&](UInt32 l, UInt32 r) { return placeOf[l] < placeOf[r]; });
     ++generation;
     source = model;
     return true;
@@ -429,8 +527,8 @@ void HeightFaceSet::BuildGrid()
     const Int32 cells = grid.nx * grid.ny;
     std::vector<Int32> counts(size_t(cells) + 1, 0);
     UInt64 total = 0;
-    for (UInt32 i = 0; i < n; ++i) {
-        const HeightFaces::Box& b = faces.BoxOf(i);
+    for (UInt32 k = 0; k < n; ++k) {
+        const HeightFaces::Box& b = faces.BoxOf(k);
         if (b.xmax < b.xmin) continue;
         ForCells(grid, b, [&](Int32 cell) {
             ++counts[UInt32(cell)];
@@ -444,8 +542,9 @@ void HeightFaceSet::BuildGrid()
         grid.start[UInt32(cell + 1)] = grid.start[UInt32(cell)] + counts[UInt32(cell)];
     grid.faces.assign(size_t(total), 0);
     for (Int32 cell = 0; cell < cells; ++cell) counts[UInt32(cell)] = grid.start[UInt32(cell)];
-    // Faces in ascending order within each cell: the set's order is the tie-break.
-    for (UInt32 i = 0; i < n; ++i) {
+    // Faces in model order within each cell: that order is the tie-break.
+    for (UInt32 k = 0; k < n; ++k) {
+        const UInt32 i = FaceAt(k);
         const HeightFaces::Box& b = faces.BoxOf(i);
         if (b.xmax < b.xmin) continue;
         ForCells(grid, b,
@@ -523,8 +622,8 @@ bool HeightFaceSet::InterpolateAt(const API_Coord& p, double& z)
         }
         return false;
     }
-    for (UInt32 i = 0; i < n; ++i)
-        if (FaceAnswers(i, p, z)) {
+    for (UInt32 k = 0; k < n; ++k)
+        if (FaceAnswers(FaceAt(k), p, z)) {
             ++hits;
             return true;
         }
@@ -607,7 +706,20 @@ bool InterpolateZNearPoint(const API_Coord& p, double& z)
 TerrainHeights CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLong>& points)
 {
     TerrainHeights result;
-    if (!BuildHeightPolys(terrain)) return result;
+    // The faces that may answer the points, or just beside them (as
+    // InterpolateZNearPoint asks), are read.
+    HeightFaces::Box box{0, 0, -1, -1};
+    for (Int32 i = 0; i < points.Count(); ++i) {
+        const double x = points[i].x, y = points[i].y;
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        box = box.xmax < box.xmin
+                  ? HeightFaces::Box{x, y, x, y}
+                  : HeightFaces::Box{std::fmin(box.xmin, x), std::fmin(box.ymin, y),
+                                     std::fmax(box.xmax, x), std::fmax(box.ymax, y)};
+    }
+    const double margin = 8 * kCoincide;
+    box = {box.xmin - margin, box.ymin - margin, box.xmax + margin, box.ymax + margin};
+    if (!gHeightFaceSet.IsBuilt() || !gHeightFaceSet->ReadNear(terrain, box)) return result;
     gHeightFaceSet->ResetCounters();
     // Gathered first, so that a list that cannot grow leaves the points alone.
     TQ_List<double> heights;
@@ -959,7 +1071,8 @@ Int32 KeepOutlineHeights(TQ_List<TQ_Coord3DLong>& points, const TerrainHeights& 
         // Off the terrain: a height that is not the ground's would make
         // the element dive to 0 and cut or fill what was never there.
         ++off;
-        if (!outlineRead && gHeightFaceSet.IsBuilt())
+        // The outline is the whole model's: what a near read left is read.
+        if (!outlineRead && gHeightFaceSet.IsBuilt() && gHeightFaceSet->ReadRest())
             outline = OutlineEdges(gHeightFaceSet->Faces());
         outlineRead = true;
         if (NearestOutlineHeight(outline, {points[i].x, points[i].y}, z)) points[i].z = z;

@@ -8,6 +8,7 @@
 // command; face interpolation changes nothing in the project.
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "APIElements.h"
@@ -106,6 +107,17 @@ public:
     // stay. The faces of the model read last are kept: the same element,
     // stamp and body range read nothing again.
     bool Read(const API_Element& terrain);
+    // Reads the faces that may answer a point of the plan box. On a large
+    // model those alone are read, asked of the host by their plan, so that
+    // heights in one place cost what is there, not the whole terrain; they
+    // answer as a whole read's faces would, in model order. Faces read for
+    // earlier boxes of the same model stay. False when a component cannot
+    // be read; a box's faces cut short are forgotten with the rest.
+    bool ReadNear(const API_Element& terrain, const HeightFaces::Box& box);
+    // Whether the faces are the whole model's rather than a box's.
+    bool Complete() const { return !near; }
+    // The rest of the model a near read left; false as Read.
+    bool ReadRest();
     // Forgets the faces and the model they came from.
     void Release();
     // The z of the first face that answers for p; false, z untouched, when
@@ -145,12 +157,28 @@ private:
     class BodyReader;
 
     bool IsReadFrom(const Source& model) const;
+    bool ReadModel(const API_Elem_Head& head);
+    // Reads the listed polygons of the body (offset in the model) not read
+    // yet, in list order.
+    bool ReadPolygons(Int32 body, UInt32 offset, const GS::Array<Int32>& polygons);
+    bool Covers(const HeightFaces::Box& box) const;
+    // The faces in model order.
+    UInt32 FaceAt(UInt32 k) const { return near ? sequence[k] : k; }
     void BuildGrid();
     bool GridUpToDate() const;
     bool FaceAnswers(UInt32 face, const API_Coord& p, double& z);
 
     HeightFaces faces;
     Source source;
+    // A near read: the element, the boxes read, the polygons read (body
+    // offset and polygon), per face its place in the model, and the faces
+    // in model order.
+    bool near = false;
+    API_Elem_Head head{};
+    std::vector<HeightFaces::Box> covered;
+    std::unordered_set<UInt64> taken;
+    std::vector<UInt64> placeOf;
+    std::vector<UInt32> sequence;
     Grid grid;
     UInt64 generation = 1;
     // Work of the interpolations since the counters were reset.

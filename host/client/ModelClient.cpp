@@ -38,6 +38,13 @@ GSErrCode HostGet3DComponent(API_Component3D* component)
     return t != nullptr ? t->get3DComponent(component) : APIERR_GENERAL;
 }
 
+GSErrCode HostGet3DPolygonsIn(Int32 body, const API_Box3D& box, GS::Array<Int32>* polygons,
+                              Int32* polygonCount)
+{
+    const HostModelTable* t = Model();
+    return t != nullptr ? t->get3DPolygonsIn(body, &box, polygons, polygonCount) : APIERR_GENERAL;
+}
+
 GSErrCode HostCreateSolidLink(const API_Guid& target, const API_Guid& operatorGuid,
                               UInt32 operation, UInt32 flags)
 {

@@ -90,6 +90,11 @@ GSErrCode HostGetElement3DInfo(const API_Elem_Head& head, API_ElemInfo3D* info);
 // The component of kind component->header.typeID and index header.index;
 // APIERR_BADINDEX for an index out of range (edge 0 included).
 GSErrCode HostGet3DComponent(API_Component3D* component);
+// The body's polygons that may meet the plan box (its x and y), ascending:
+// every polygon whose plan meets it is listed, others may be. polygonCount
+// receives the body's count of polygons.
+GSErrCode HostGet3DPolygonsIn(Int32 body, const API_Box3D& box, GS::Array<Int32>* polygons,
+                              Int32* polygonCount);
 
 // Solid operations: the operator subtracts from or adds to the target.
 constexpr UInt32 APISolid_Substract = HostRequestCode("SSUU");

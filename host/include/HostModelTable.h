@@ -14,4 +14,6 @@ struct HostModelTable {
     GSErrCode (*getSolidLinkInfo)(const API_Guid* target, const API_Guid* operatorGuid,
                                   API_SolidLinkInfo* info);
     GSErrCode (*getElementVolume)(const API_Guid* guid, double minOpening, double* volume);
+    GSErrCode (*get3DPolygonsIn)(Int32 body, const API_Box3D* box, GS::Array<Int32>* polygons,
+                                 Int32* polygonCount);
 };

@@ -483,6 +483,13 @@ GSErrCode TableGet3DComponent(API_Component3D* component)
     HostSim* host = HostSim::Current();
     return host != nullptr ? host->Models().Get3DComponent(component) : APIERR_GENERAL;
 }
+GSErrCode TableGet3DPolygonsIn(Int32 body, const API_Box3D* box, GS::Array<Int32>* polygons,
+                               Int32* polygonCount)
+{
+    HostSim* host = HostSim::Current();
+    return host != nullptr ? host->Models().Get3DPolygonsIn(body, box, polygons, polygonCount)
+                           : APIERR_GENERAL;
+}
 GSErrCode TableCreateSolidLink(const API_Guid* target, const API_Guid* operatorGuid,
                                UInt32 operation, UInt32 flags)
 {
@@ -930,7 +937,7 @@ const HostModelTable& Model3D::Table()
     static const HostModelTable table = {TableGetElement3DInfo, TableGet3DComponent,
                                          TableCreateSolidLink,  TableGetSolidLinkedElements,
                                          TableRemoveSolidLink,  TableGetSolidLinkInfo,
-                                         TableGetElementVolume};
+                                         TableGetElementVolume, TableGet3DPolygonsIn};
     return table;
 }
 
@@ -1001,7 +1008,7 @@ std::shared_ptr<const MeshSurface> Model3D::SurfaceOf(const API_Guid& guid)
 
 std::shared_ptr<const MeshSurface> Model3D::GroundOf(const API_Guid& guid)
 {
-    return Surface(guid, cache[GuidText(guid)]);
+    return Surface(guid, CacheOf(guid));
 }
 
 MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
@@ -1067,7 +1074,7 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
         auto made = std::make_shared<MeshSurface>();
         MeshPlan kept = plan;
         if (!TriangulateMesh(std::move(plan), made.get(), &meshWorkspace, ask)) made.reset();
-        if (!cancelled && made) shared = {std::move(kept), made, nullptr};
+        if (!cancelled && made) shared = {std::move(kept), made, nullptr, nullptr};
         surface = made;
     }
     // Not kept: asked for again, it is made anew.
@@ -1083,7 +1090,12 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     }
     cached.surfaceStamp = record->header.stamp;
     cached.surface = surface;
-    cached.finder.reset();
+    // The walk over a new surface is made with it, a share of its
+    // triangulation, so that the first heights asked of the terrain read
+    // what is near them only.
+    if (surface && surface == shared.surface && !shared.finder)
+        shared.finder = std::make_shared<TriangleFinder>(surface);
+    cached.finder = surface && surface == shared.surface ? shared.finder : nullptr;
     cached.boxOf = nullptr;
     cached.graded.reset();
     cached.gradedKey.clear();
@@ -1105,11 +1117,52 @@ const SurfaceCells& Model3D::CellsOf(Cached& cached,
     return *cached.cells;
 }
 
+Model3D::Cached& Model3D::CacheOf(const API_Guid& guid)
+{
+    std::string key = GuidText(guid);
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    if (cache.size() + bodyCache.size() > 2 * keptAfterSweep + 16) DropDeleted();
+    Cached& added = cache[std::move(key)];
+    added.guid = guid;
+    return added;
+}
+
+Model3D::CachedBody& Model3D::BodyCacheOf(const API_Guid& guid)
+{
+    std::string key = GuidText(guid);
+    auto found = bodyCache.find(key);
+    if (found != bodyCache.end()) return found->second;
+    if (cache.size() + bodyCache.size() > 2 * keptAfterSweep + 16) DropDeleted();
+    CachedBody& added = bodyCache[std::move(key)];
+    added.guid = guid;
+    return added;
+}
+
+// Sweeping only when the caches have doubled keeps each new entry's share of
+// the sweeps constant.
+void Model3D::DropDeleted()
+{
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (Exists(it->second.guid)) {
+            ++it;
+            continue;
+        }
+        const Cached& dropped = it->second;
+        if (dropped.model)
+            for (size_t b = 0; b < dropped.model->bodies.size(); ++b)
+                bodies[size_t(dropped.firstBody - 1) + b].model.reset();
+        it = cache.erase(it);
+    }
+    std::erase_if(bodyCache, [this](const auto& entry) { return !Exists(entry.second.guid); });
+    keptAfterSweep = cache.size() + bodyCache.size();
+}
+
 std::shared_ptr<const PartBody> Model3D::BodyOf(const API_Guid& guid)
 {
     const API_Element* record = host.Elements().StoredRecord(guid);
     if (record == nullptr) return nullptr;
-    CachedBody& cached = bodyCache[GuidText(guid)];
+    CachedBody& cached = BodyCacheOf(guid);
     if (cached.stamp != record->header.stamp || cached.stamp == 0) {
         cached.body = BodyOfElement(host, guid);
         cached.stamp = record->header.stamp;
@@ -1148,7 +1201,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     surfaceCancelled = false;
     const API_Element* record = host.Elements().StoredRecord(guid);
     if (record == nullptr) return nullptr;
-    Cached& cached = cache[GuidText(guid)];
+    Cached& cached = CacheOf(guid);
 
     double storyLevel = 0.0;
     host.Elements().StoryLevel(record->header.story, &storyLevel);
@@ -1352,6 +1405,83 @@ GSErrCode Model3D::Get3DComponent(API_Component3D* component)
             return NoError;
         }
     }
+}
+
+std::vector<Int32> Model3D::TopTrianglesIn(const std::shared_ptr<const ElementModel>& model,
+                                           const Body3D& body, const PlanBox& box)
+{
+    std::vector<Int32> found;
+    Cached* owner = nullptr;
+    for (auto& [key, cached] : cache)
+        if (cached.model == model && cached.surface &&
+            (body.top == cached.surface || body.top == cached.graded))
+            owner = &cached;
+    if (owner == nullptr) {
+        if (regions.top.lock() != body.top) {
+            regions = TopRegions{};
+            regions.grid = std::make_shared<TriangleGrid>(*body.top);
+            regions.top = body.top;
+        }
+        if (!regions.grid) return found;
+        regions.grid->Find(box.x0, box.y0, box.x1, box.y1, found);
+        return found;
+    }
+    if (body.top == owner->surface &&
+        !(owner->cells && &owner->cells->Surface() == body.top.get())) {
+        // The ungraded terrain before its first grading: the probes' walk,
+        // which costs a pass over the edges where cells would cost a box
+        // per triangle.
+        if (!owner->finder || owner->finder->surface != body.top)
+            owner->finder = shared.finder && shared.finder->surface == body.top
+                                ? shared.finder
+                                : std::make_shared<TriangleFinder>(body.top);
+        owner->finder->Find(box.x0, box.y0, box.x1, box.y1, found);
+        return found;
+    }
+    const std::vector<UInt32> ground = CellsOf(*owner, owner->surface).MeetingAny({box});
+    if (body.top == owner->surface) return {ground.begin(), ground.end()};
+    // The graded top keeps the ground's vertices first: a triangle of the
+    // same corners is the ground's, in the same plan.
+    const MeshSurface& top = *body.top;
+    const MeshSurface& under = *owner->surface;
+    if (regions.top.lock() != body.top) {
+        regions = TopRegions{};
+        regions.fromGround.assign(under.triangles.size(), -1);
+        size_t k = 0;
+        for (size_t t = 0; t < under.triangles.size() && k < top.triangles.size(); ++t)
+            if (top.triangles[k] == under.triangles[t]) regions.fromGround[t] = Int32(k++);
+        regions.ownCount = k;
+        for (; k < top.triangles.size(); ++k) regions.others.push_back(SurfaceCells::BoxOf(top, k));
+        regions.top = body.top;
+    }
+    for (UInt32 g : ground)
+        if (regions.fromGround[g] >= 0) found.push_back(regions.fromGround[g]);
+    for (size_t k = 0; k < regions.others.size(); ++k)
+        if (box.Meets(regions.others[k])) found.push_back(Int32(regions.ownCount + k));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+GSErrCode Model3D::Get3DPolygonsIn(Int32 index, const API_Box3D* box, GS::Array<Int32>* polygons,
+                                   Int32* polygonCount)
+{
+    // Read a component at a time, as the components are: no journal line.
+    if (GSErrCode err = host.Failures().Check("HostGet3DPolygonsIn")) return err;
+    if (box == nullptr || polygons == nullptr || polygonCount == nullptr) return APIERR_BADPARS;
+    const Body3D* body = BodyAt(index);
+    if (body == nullptr) return APIERR_BADINDEX;
+    polygons->Clear();
+    const Int32 count = body->PolygonCount();
+    Int32 topCount = 0;
+    if (body->top) {
+        topCount = count - Int32(body->polygons.size());
+        const PlanBox plan{box->xMin, box->yMin, box->xMax, box->yMax};
+        for (Int32 t : TopTrianglesIn(bodies[size_t(index - 1)].model, *body, plan))
+            polygons->Push(t + 1);
+    }
+    for (Int32 p = topCount + 1; p <= count; ++p) polygons->Push(p);
+    *polygonCount = count;
+    return NoError;
 }
 
 const Body3D* Model3D::BodyAt(Int32 index) const

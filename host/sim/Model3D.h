@@ -150,6 +150,10 @@ public:
     // Operations behind the table (see API3D.h).
     GSErrCode GetElement3DInfo(const API_Elem_Head* head, API_ElemInfo3D* info);
     GSErrCode Get3DComponent(API_Component3D* component);
+    // A mesh body's top triangles by plan (TopTrianglesIn); its other faces
+    // are all listed.
+    GSErrCode Get3DPolygonsIn(Int32 body, const API_Box3D* box, GS::Array<Int32>* polygons,
+                              Int32* polygonCount);
     GSErrCode CreateSolidLink(const API_Guid* target, const API_Guid* operatorGuid,
                               UInt32 operation, UInt32 flags);
     GSErrCode GetSolidLinkedElements(const API_Guid* guid, GS::Array<API_Guid>* linked);
@@ -187,6 +191,8 @@ public:
     std::shared_ptr<const MeshSurface> SurfaceOf(const API_Guid& guid);
     // A mesh's ground: its surface without its links.
     std::shared_ptr<const MeshSurface> GroundOf(const API_Guid& guid);
+    // How many elements' models are kept.
+    size_t CachedModels() const { return cache.size(); }
 
     // While linked to a target, the operator changes the target's model.
     void SetOperatorEffect(const API_Guid& operatorGuid,
@@ -196,6 +202,7 @@ private:
     struct TriangleGrid;
     struct TriangleFinder;
     struct Cached {
+        API_Guid guid{};
         UInt64 surfaceStamp = 0;
         std::shared_ptr<const MeshSurface> surface;
         std::string plainKey;  // what the unlinked model was built from
@@ -227,6 +234,7 @@ private:
         std::shared_ptr<const SurfaceCells> cells;
     };
     struct CachedBody {
+        API_Guid guid{};
         UInt64 stamp = 0;
         std::shared_ptr<const PartBody> body;
     };
@@ -239,6 +247,12 @@ private:
     bool Exists(const API_Guid& guid) const;
     // The model and its cache entry, built anew when the element or its links changed.
     Cached* Current(const API_Guid& guid);
+    // The cache entries of the element, added when missing; the entries of
+    // deleted elements are dropped as the caches grow (an undo that brings
+    // one back builds its model anew).
+    Cached& CacheOf(const API_Guid& guid);
+    CachedBody& BodyCacheOf(const API_Guid& guid);
+    void DropDeleted();
     std::shared_ptr<const MeshSurface> Surface(const API_Guid& guid, Cached& cached);
     // A mesh's volume as its ground's prisms down to the bottom and the
     // graded difference; false (both 0) for anything but a mesh with a surface.
@@ -271,7 +285,9 @@ private:
     UInt64 effectsVersion = 0;
     std::map<std::string, Cached> cache;          // by GUID text
     std::map<std::string, CachedBody> bodyCache;  // by GUID text
-    std::vector<BodySlot> bodies;                 // body index - 1
+    // The caches' sizes after their last sweep.
+    size_t keptAfterSweep = 0;
+    std::vector<BodySlot> bodies;  // body index - 1
     std::shared_ptr<const ElementModel> currentModel;
     const Body3D* currentBody = nullptr;
     MeshWorkspace meshWorkspace;
@@ -281,8 +297,24 @@ private:
         MeshPlan plan;
         std::shared_ptr<const MeshSurface> surface;
         std::shared_ptr<const SurfaceCells> cells;
+        std::shared_ptr<TriangleFinder> finder;
     };
     SharedSurface shared;
+    // What lists a top's triangles by plan box, for the top asked about
+    // last (not kept alive for it): a graded top's triangles that are its
+    // ground's own, found through the ground's cells, and the boxes of the
+    // others; a grid over any other top.
+    struct TopRegions {
+        std::weak_ptr<const MeshSurface> top;
+        std::vector<Int32> fromGround;  // per ground triangle, the top's (-1: none)
+        size_t ownCount = 0;            // the top's triangles from 0 that are the ground's
+        std::vector<PlanBox> others;    // the boxes of the rest
+        std::shared_ptr<const TriangleGrid> grid;
+    };
+    TopRegions regions;
+    // The triangles of the top that may meet the box, ascending.
+    std::vector<Int32> TopTrianglesIn(const std::shared_ptr<const ElementModel>& model,
+                                      const Body3D& body, const PlanBox& box);
     // The cells over the ground surface's triangles, kept with it.
     const SurfaceCells& CellsOf(Cached& cached, const std::shared_ptr<const MeshSurface>& surface);
     // The user cancelled the surface the last model read needed.

@@ -572,6 +572,94 @@ TEST_F(Model3DTest, ChangedMeshGetsNewBodiesAndTheOldOnesAreGone)
     EXPECT_EQ(c.vert.z, 5.0);
 }
 
+TEST_F(Model3DTest, DeletedMeshesLeaveTheCacheAndAnUndoBuildsTheirModelAgain)
+{
+    // Meshes made, read and deleted one after another, as a working copy is:
+    // their surfaces must not pile up.
+    API_Element last{};
+    for (int k = 0; k < 60; ++k) {
+        MeshShape shape;
+        shape.contours = {Square(10.0 * k, 0, 10.0 * k + 4, 4, double(k))};
+        last = CreateMesh(shape);
+        InfoOf(last);
+        if (k == 59) break;
+        GS::Array<API_Guid> gone;
+        gone.Push(last.header.guid);
+        ASSERT_EQ(HostDeleteElements(gone), NoError);
+    }
+    EXPECT_LT(host.Models().CachedModels(), 40u);
+
+    // The last one, deleted in a step and brought back, reads as before.
+    API_Component3D c;
+    ASSERT_EQ(Read(API_BodyID, InfoOf(last).firstBody, &c), NoError);
+    ASSERT_EQ(Read(API_VertID, 1, &c), NoError);
+    const double z = c.vert.z;
+    ASSERT_EQ(HostUndoableCommand("Delete",
+                                  [&]() -> GSErrCode {
+                                      GS::Array<API_Guid> gone;
+                                      gone.Push(last.header.guid);
+                                      return HostDeleteElements(gone);
+                                  }),
+              NoError);
+    for (int k = 0; k < 60; ++k) {
+        MeshShape shape;
+        shape.contours = {Square(10.0 * k, 20, 10.0 * k + 4, 24, 1.0)};
+        InfoOf(CreateMesh(shape));
+    }
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    ASSERT_EQ(Read(API_BodyID, InfoOf(last).firstBody, &c), NoError);
+    ASSERT_EQ(Read(API_VertID, 1, &c), NoError);
+    EXPECT_EQ(c.vert.z, z);
+}
+
+TEST_F(Model3DTest, PolygonsInABoxListEveryFaceThatMeetsItInOrder)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coord(0, 50), height(0, 10);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 50, 50, 2), Square(20, 20, 30, 25, 2)};
+    for (int i = 0; i < 300; ++i) {
+        const double x = coord(random), y = coord(random);
+        if (x > 19 && x < 31 && y > 19 && y < 26) continue;
+        shape.levelLines.push_back({{x, y, height(random)}});
+    }
+    const API_Element mesh = CreateMesh(shape);
+    const API_ElemInfo3D info = InfoOf(mesh);
+    const ReadBody body = ReadWholeBody(info.firstBody);
+    // Boxes inside, across the outline and the hole, beyond it, and a point.
+    std::vector<API_Box3D> boxes = {{-5, -5, 0, 60, 60, 0},
+                                    {70, 70, 0, 80, 80, 0},
+                                    {20, 20, 0, 20, 20, 0},
+                                    {49, 10, 0, 55, 12, 0}};
+    for (int i = 0; i < 30; ++i) {
+        const double x = coord(random), y = coord(random), w = coord(random) / 5;
+        boxes.push_back({x, y, 0, x + w, y + w / 2, 0});
+    }
+    for (const API_Box3D& box : boxes) {
+        GS::Array<Int32> listed;
+        Int32 count = 0;
+        ASSERT_EQ(HostGet3DPolygonsIn(info.firstBody, box, &listed, &count), NoError);
+        EXPECT_EQ(count, Int32(body.faces.size()));
+        std::vector<Int32> got;
+        for (UInt32 i = 0; i < listed.GetSize(); ++i) got.push_back(listed[i]);
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+        for (size_t f = 0; f < body.faces.size(); ++f) {
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            for (Int32 v : body.faces[f][0]) {
+                const API_Coord3D& p = body.vertices[size_t(v - 1)];
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+            if (x1 < box.xMin || x0 > box.xMax || y1 < box.yMin || y0 > box.yMax) continue;
+            EXPECT_TRUE(std::binary_search(got.begin(), got.end(), Int32(f + 1)))
+                << "face " << f + 1 << " box " << box.xMin << " " << box.yMin;
+        }
+    }
+    GS::Array<Int32> listed;
+    Int32 count = 0;
+    EXPECT_EQ(HostGet3DPolygonsIn(info.lastBody + 1, boxes[0], &listed, &count), APIERR_BADINDEX);
+}
+
 TEST_F(Model3DTest, SolidLinksAreListedRemovedAndDroppedWithTheirElements)
 {
     MeshShape shape;

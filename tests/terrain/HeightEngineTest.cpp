@@ -390,6 +390,75 @@ TEST_F(HeightEngineTest, FaceGridGivesTheSameAnswersAsTheWalkThroughTheSet)
     }
 }
 
+// On a large terrain the heights of a few points read only the faces near
+// them, and give what a read of every face gives, bit for bit: on edges and
+// vertices the model's order still picks the face, and a point off the
+// terrain still takes the outline's height.
+TEST_F(HeightEngineTest, HeightsOfAFewPointsReadTheirFacesOnlyAndAnswerAsAWholeRead)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> height(0, 30);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 120, 120, 5)};
+    // A jittered grid: some 29,000 faces, above the whole read's limit.
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    for (int i = 1; i < 120; ++i)
+        for (int j = 1; j < 120; ++j)
+            shape.levelLines.push_back({{i + jitter(random), j + jitter(random), height(random)}});
+    const API_Element mesh = CreateMesh(shape);
+
+    // Whole: the faces' vertices and edge middles near two spots, random
+    // points there, and points on and off the outline.
+    ASSERT_TRUE(BuildHeightPolys(mesh));
+    const UInt32 whole = Faces().GetSize();
+    ASSERT_GT(whole, 28000u);
+    std::vector<std::vector<API_Coord>> batches(2);
+    for (UInt32 f = 0; f < whole; ++f) {
+        const RingView c = Faces().Contour(f);
+        for (size_t b = 0; b < batches.size(); ++b) {
+            const double x0 = b == 0 ? 40 : 100, y0 = b == 0 ? 50 : 0;
+            if (c[0].x < x0 || c[0].x > x0 + 8 || c[0].y < y0 || c[0].y > y0 + 8) continue;
+            batches[b].push_back({c[0].x, c[0].y});
+            batches[b].push_back({(c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2});
+        }
+    }
+    std::uniform_real_distribution<double> offset(0, 8);
+    for (int i = 0; i < 200; ++i) batches[0].push_back({40 + offset(random), 50 + offset(random)});
+    for (const API_Coord& p : std::vector<API_Coord>{{104, 0}, {120, 3}, {107, -2}, {121, 6}})
+        batches[1].push_back(p);
+    struct Answer {
+        std::vector<double> z;
+        std::vector<Int32> unanswered;
+        Int32 off = 0;
+    };
+    const auto heights = [&](const std::vector<API_Coord>& points) {
+        TQ_List<TQ_Coord3DLong> list = PointList(points);
+        const TerrainHeights result = CalcZOnTriangles(mesh, list);
+        EXPECT_TRUE(result.ok);
+        Answer answer;
+        for (Int32 k = 0; k < result.unanswered.Count(); ++k)
+            answer.unanswered.push_back(result.unanswered[k]);
+        answer.off = KeepOutlineHeights(list, result);
+        for (Int32 i = 0; i < list.Count(); ++i) answer.z.push_back(list[i].z);
+        return answer;
+    };
+    std::vector<Answer> expected;
+    for (const auto& batch : batches) expected.push_back(heights(batch));
+    ASSERT_EQ(expected[1].off, 2);
+
+    ReleaseHeightPolys();
+    for (size_t b = 0; b < batches.size(); ++b) {
+        const Answer near = heights(batches[b]);
+        EXPECT_EQ(near.z, expected[b].z) << b;
+        EXPECT_EQ(near.unanswered, expected[b].unanswered) << b;
+        EXPECT_EQ(near.off, expected[b].off) << b;
+        // The first spot is read alone; the off-terrain points of the
+        // second need the whole outline.
+        if (b == 0) EXPECT_LT(Faces().GetSize(), whole / 20);
+    }
+    EXPECT_EQ(Faces().GetSize(), whole);
+}
+
 TEST_F(HeightEngineTest, HeightsNewWritesBothListsWithFiveTimingLines)
 {
     UInt64 now = 1'000'000'000;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
+#include "MeshFixture.h"
 #include "Model3D.h"
 #include "SimInput.h"
 #include "SimInterface.h"
@@ -30,6 +32,7 @@
 #include "surface/ColouredAreas.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementOutline.h"
+#include "terrain/HeightEngine.h"
 #include "terrain/LayerHelpers.h"
 
 namespace LV_TEST_UNIT {
@@ -386,5 +389,47 @@ TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
 }
 
 }  // namespace
+
+// On a large terrain a placement reads the graded terrain near the plateau
+// only, and its heights there are those a read of the whole model gives.
+TEST_F(DiggingClsTest, HeightsNearAPlateauOnALargeTerrainAreTheWholeModelsOwn)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3), rise(0, 2);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 120, 120, 100)};
+    for (int i = 1; i < 120; ++i)
+        for (int j = 1; j < 120; ++j)
+            shape.levelLines.push_back(
+                {{i + jitter(random), j + jitter(random), 100 + 0.05 * i + rise(random)}});
+    const API_Element big = CreateTaggedTerrain(shape);
+    ASSERT_EQ(big.header.type, API_MeshID);
+    const auto place = [&](double x0, double y0, double level) {
+        const API_Element fill = Fill({{x0, y0}, {x0 + 20, y0}, {x0 + 20, y0 + 15}, {x0, y0 + 15}});
+        ExpectDialog(false, level);
+        DiggingCls digging;
+        ASSERT_EQ(digging.CreateFromFill(fill, big), 0);
+    };
+    place(30, 30, 101);
+    place(70, 60, 110);
+    // Across both plateaus, their slopes and the ground between.
+    std::uniform_real_distribution<double> at(20, 100);
+    std::vector<API_Coord> points;
+    for (int i = 0; i < 2000; ++i) points.push_back({at(random), at(random)});
+    const API_Element graded = sitefixture::Reread(big);
+    ReleaseHeightPolys();
+    TQ_List<TQ_Coord3DLong> near;
+    for (const API_Coord& p : points) near.Insert({p.x, p.y, 0, 0}, -1);
+    ASSERT_TRUE(CalcZOnTriangles(graded, near).AllAnswered());
+    ASSERT_TRUE(gHeightFaceSet->Faces().GetSize() > 0);
+    const UInt32 read = gHeightFaceSet->Faces().GetSize();
+    ASSERT_TRUE(BuildHeightPolys(graded));
+    EXPECT_LT(read, gHeightFaceSet->Faces().GetSize());
+    for (Int32 i = 0; i < near.Count(); ++i) {
+        double z = 0;
+        ASSERT_TRUE(InterpolateZAtPoint({near[i].x, near[i].y}, z));
+        EXPECT_EQ(near[i].z, z) << near[i].x << " " << near[i].y;
+    }
+}
 
 }  // namespace LV_TEST_UNIT
