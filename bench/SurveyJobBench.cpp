@@ -25,7 +25,8 @@
 // A drag through the host program: the perf kit's contours.sos cut to its
 // first 100,000 coordinates imported as a terrain survey (a survey point a
 // vertex, a constraint line an edge), then one survey point dragged again
-// and again; the first drag and the median of the later ones, warm and
+// and again; the first drag, the median of the later ones and the slowest
+// of them (one that deletes a line its move made cross another), warm and
 // cold, beside the SOSI import's own time.
 //
 // The SOSI imports through the host program at 10,000, 100,000 and
@@ -497,6 +498,7 @@ struct DragResult {
     double import = 0;       // the SOSI import's line
     double first = 0;        // the first drag after it
     double laterMedian = 0;  // the median of the drags after the first
+    double laterMost = 0;    // the slowest of them: one that deletes a crossing line
     int lines = 0;           // the project's constraint lines
 };
 std::map<bool, DragResult> gDrags;
@@ -630,7 +632,10 @@ DragResult PlayDrags(bool cold)
         if (number > firstDrag && number <= firstDrag + kLaterDrags) later.push_back(seconds);
     }
     std::sort(later.begin(), later.end());
-    if (!later.empty()) result.laterMedian = later[later.size() / 2];
+    if (!later.empty()) {
+        result.laterMedian = later[later.size() / 2];
+        result.laterMost = later.back();
+    }
     fs::remove_all(folder);
     return result;
 }
@@ -652,9 +657,11 @@ void BM_SurveyDragProcess(benchmark::State& state)
         best.import = std::min(best.import, run.import);
         best.first = std::min(best.first, run.first);
         best.laterMedian = std::min(best.laterMedian, run.laterMedian);
+        best.laterMost = std::min(best.laterMost, run.laterMost);
         first = false;
     }
     state.counters["later_drag_ms"] = best.laterMedian * 1e3;
+    state.counters["slowest_drag_ms"] = best.laterMost * 1e3;
     gDrags[cold] = best;
 }
 BENCHMARK(BM_SurveyDragProcess)
@@ -949,10 +956,10 @@ void PrintTable()
     for (const auto& [cold, drag] : gDrags)
         std::printf(
             "\nA drag among %d constraint lines through the host program, %s: the first %.1f ms, "
-            "the median of the next %d %.1f ms; the SOSI terrain-survey import of its %d "
-            "coordinates %.3f s\n",
+            "the median of the next %d %.1f ms, the slowest of them %.1f ms; the SOSI "
+            "terrain-survey import of its %d coordinates %.3f s\n",
             drag.lines, cold ? "cold" : "warm", drag.first * 1e3, kLaterDrags,
-            drag.laterMedian * 1e3, kDragCoordinates, drag.import);
+            drag.laterMedian * 1e3, drag.laterMost * 1e3, kDragCoordinates, drag.import);
 }
 
 }  // namespace

@@ -948,10 +948,20 @@ Int32 RemoveCrossingsOfNotedLines()
 
     // Which line of a pair comes first decides which goes: the host's order.
     if (!haveList && HostGetElementList(API_LineID, &listed) != NoError) return 0;
+    // Nearly every listed line is none of these: a bit of its GUID's hash
+    // tells most apart without a search.
+    const auto bit = [](const API_Guid& guid) { return UInt64(1) << (GuidHash{}(guid) >> 58); };
+    UInt64 some = 0;
+    for (const PlanLine& line : lines) some |= bit(line.guid);
     std::vector<Int32> rank(lines.size(), -1);
-    for (UInt32 i = 0; i < listed.GetSize(); ++i) {
+    size_t ranked = 0;
+    for (UInt32 i = 0; i < listed.GetSize() && ranked < lines.size(); ++i) {
+        if ((some & bit(listed[i])) == 0) continue;
         const auto at = lineAt.find(listed[i]);
-        if (at != lineAt.end()) rank[size_t(at->second)] = Int32(i);
+        if (at != lineAt.end() && rank[size_t(at->second)] < 0) {
+            rank[size_t(at->second)] = Int32(i);
+            ++ranked;
+        }
     }
     // Each crossing as its earlier and later line, in the order the whole
     // scan meets them.

@@ -55,26 +55,25 @@ std::string Number(double value)
     return lvhost::Fixed(value);
 }
 
-// Each element's place, from 1, in the creation order of its kind; a kind
-// is listed once, when first asked for. The first few places are found by a
-// scan of the list, as a drag or a pick prints one element among a hundred
-// thousand; an index over the list pays once a whole selection is printed.
+// Each element's place, from 1, in the creation order of its kind. The
+// first few places are found by the host without a list, as a drag or a
+// pick prints one element among a hundred thousand; once a whole selection
+// is printed, the kind is listed and an index over the list pays.
 class ElementNumbers {
 public:
     explicit ElementNumbers(sim::HostSim& host) : host(host) {}
     size_t Of(const ElementKind& kind, const API_Guid& guid)
     {
         Listed& listed = kinds[kind.type];
+        if (listed.scans < kScansBeforeIndex) {
+            ++listed.scans;
+            return host.Elements().PlaceInList(kind.type, guid);
+        }
         if (!listed.read) {
             listed.guids = ElementsOfKind(host, kind);
             listed.read = true;
         }
         const std::vector<API_Guid>& all = listed.guids;
-        if (listed.scans < kScansBeforeIndex) {
-            ++listed.scans;
-            const auto found = std::find(all.begin(), all.end(), guid);
-            return found != all.end() ? size_t(found - all.begin()) + 1 : 0;
-        }
         if (listed.index.Empty() && !all.empty()) {
             listed.index.Reserve(all.size());
             for (size_t i = 0; i < all.size(); ++i) listed.index.Insert(all[i], UInt32(i));

@@ -344,7 +344,8 @@ bool PlayLine(AddonModule& module, sim::HostSim& host, const std::string& line, 
             return double(later.tv_sec - earlier.tv_sec) +
                    double(later.tv_usec - earlier.tv_usec) / 1e6;
         };
-        std::cout << "  time line " << lineNumber << ": " << std::fixed << std::setprecision(3)
+        // A tenth of a millisecond: an edit among many elements takes a few.
+        std::cout << "  time line " << lineNumber << ": " << std::fixed << std::setprecision(4)
                   << took.count() << " s, peak " << std::setprecision(1) << PeakResidentMB(usage)
                   << " MB, user " << std::setprecision(3)
                   << seconds(usage.ru_utime, before.ru_utime) << " s, system "

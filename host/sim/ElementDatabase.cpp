@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "ElementFields.h"
@@ -621,8 +622,29 @@ void ElementDatabase::DropFromOrder(const std::vector<UInt32>& slots)
     };
     const auto first = std::find_if(project.order.begin(), project.order.end(), left);
     if (first == project.order.end()) return;
-    KeepOrderForUndo(size_t(first - project.order.begin()));
-    project.order.erase(std::remove_if(first, project.order.end(), left), project.order.end());
+    // An entry the command started with keeps its position then: the
+    // entries the step already holds lie between, each once, in order.
+    const std::vector<OrderEntry>& held = running.orderIn;
+    std::vector<OrderEntry> dropped;
+    size_t heldBefore = 0, kept = size_t(first - project.order.begin());
+    for (size_t at = kept; at < project.order.size(); ++at) {
+        const Placed& placed = project.order[at];
+        if (!left(placed)) {
+            project.order[kept++] = placed;
+            continue;
+        }
+        if (!inCommand || at >= running.orderKept) continue;  // one the command made
+        while (heldBefore < held.size() && held[heldBefore].at <= at + heldBefore) ++heldBefore;
+        dropped.push_back({at + heldBefore, placed.guid});
+    }
+    project.order.resize(kept);
+    if (dropped.empty()) return;
+    running.orderKept -= dropped.size();
+    std::vector<OrderEntry> merged;
+    merged.reserve(held.size() + dropped.size());
+    std::merge(held.begin(), held.end(), dropped.begin(), dropped.end(), std::back_inserter(merged),
+               [](const OrderEntry& a, const OrderEntry& b) { return a.at < b.at; });
+    running.orderIn = std::move(merged);
 }
 
 size_t ElementDatabase::TailOf(const API_Guid* guids, UInt32 count) const
@@ -650,15 +672,25 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
     guids->Clear();
     const Int32 sheet = ActiveWorksheet();
     std::vector<UInt32> slots;
-    for (const Placed& placed : project.order) {
-        if (placed.worksheet != sheet) continue;
-        if (type == API_ZombieElemID || placed.type == type) {
+    for (const Placed& placed : project.order)
+        if (Lists(placed, type, sheet)) {
             guids->Push(placed.guid);
             slots.push_back(placed.slot);
         }
-    }
     project.elements.StartWalk(std::move(slots));
     return Log(line, NoError);
+}
+
+size_t ElementDatabase::PlaceInList(Int32 type, const API_Guid& guid) const
+{
+    const Int32 sheet = ActiveWorksheet();
+    size_t place = 0;
+    for (const Placed& placed : project.order)
+        if (Lists(placed, type, sheet)) {
+            ++place;
+            if (GuidIndex::Same(placed.guid, guid)) return place;
+        }
+    return 0;
 }
 
 GSErrCode ElementDatabase::GetElementListIn(Int32 type, const API_Box3D* box,

@@ -49,6 +49,9 @@ public:
     GSErrCode DeleteElements(const API_Guid* guids, UInt32 count);
     GSErrCode GetElementList(Int32 type, GS::Array<API_Guid>* guids);
     GSErrCode GetElementListIn(Int32 type, const API_Box3D* box, GS::Array<API_Guid>* guids);
+    // The element's place from 1 in the list GetElementList(type) gives now,
+    // found without making the list; 0 when it is not in it.
+    size_t PlaceInList(Int32 type, const API_Guid& guid) const;
     bool FilterElement(const API_Guid* guid, UInt32 flags);
     GSErrCode GetUserData(const API_Elem_Head* head, API_ElementUserData* userData);
     GSErrCode SetUserData(const API_Elem_Head* head, const API_ElementUserData* userData);
@@ -255,6 +258,11 @@ private:
         Int32 worksheet;
     };
     Placed PlacedAt(const API_Guid& guid, UInt32 slot) const;
+    // Whether GetElementList(type) lists the entry while sheet is active.
+    static bool Lists(const Placed& placed, Int32 type, Int32 sheet)
+    {
+        return placed.worksheet == sheet && (type == API_ZombieElemID || placed.type == type);
+    }
     // count when the GUIDs are those of the order's last count entries, each
     // once; else 0.
     size_t TailOf(const API_Guid* guids, UInt32 count) const;
@@ -288,19 +296,27 @@ private:
         GuidIndex index;
     };
 
+    // An entry an undo step puts back into the order, at its position in
+    // the order the step restores.
+    struct OrderEntry {
+        size_t at;
+        API_Guid guid;
+    };
     // What an undo step restores: the elements the command changed as they
     // were before, the creation order, the layers, the parts of the
     // embedded library the command wrote and the part indexes its lookups
-    // gave. Copying the whole
-    // project would cost each command the size of the project. The order
-    // is the first orderKept entries of the order the step is restored on
-    // (most commands only add elements), then the GUIDs of order.
+    // gave. Copying the whole project, or even its order, would cost each
+    // command the size of the project: the step keeps what changed. The
+    // order it restores is the first orderKept entries of the order it is
+    // restored on (a command adds at the end), without those at the
+    // positions orderOut, with the entries of orderIn put in; both ascend.
     struct UndoStep {
         std::string name;
         BeforeStates before;
         std::vector<API_Guid> made;
         size_t orderKept = 0;
-        std::vector<API_Guid> order;
+        std::vector<size_t> orderOut;
+        std::vector<OrderEntry> orderIn;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;
         std::vector<SectionService::PartState> parts;
@@ -313,15 +329,12 @@ private:
     };
     // The step's start: the project's order and layers, nothing changed yet.
     UndoStep StepFromNow(const std::string& name) const;
-    // How many entries the project's order shares with the order the step
-    // restores, from the start.
-    size_t SharedOrder(const UndoStep& step) const;
-    // Before entries leave the order from position from on in a command,
-    // its step keeps the order as it was from there.
-    void KeepOrderForUndo(size_t from);
     // Takes the entries of the elements that left these slots out of the
-    // order, the step keeping what it needs.
+    // order; the running command's step keeps those it had at its start,
+    // with their positions then.
     void DropFromOrder(const std::vector<UInt32>& slots);
+    // Puts the order the step restores in place of the project's.
+    void RestoreOrder(UndoStep& step);
     // Keeps the element's state for the running command's undo step, once.
     void Touch(const API_Guid& guid);
     // Adds a new element, for the running command's undo step as one it made.

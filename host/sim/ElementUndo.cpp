@@ -55,8 +55,7 @@ GSErrCode ElementDatabase::UndoableCommand(const GS::UniString* name, GSErrCode 
 
 bool ElementDatabase::RunningStepChanged() const
 {
-    const bool sameOrder = running.orderKept + running.order.size() == project.order.size() &&
-                           SharedOrder(running) == project.order.size();
+    const bool sameOrder = running.orderKept == project.order.size() && running.orderIn.empty();
     const auto sameLayer = [](const Layer& a, const Layer& b) {
         return a.index == b.index && a.name == b.name && a.flags == b.flags;
     };
@@ -80,14 +79,6 @@ void ElementDatabase::OpenStep(const std::string& name)
 
 void ElementDatabase::KeepStep()
 {
-    // What the order shares with the one the step restores need not be kept.
-    const size_t shared = SharedOrder(running);
-    if (shared > running.orderKept) {
-        running.order.erase(running.order.begin(),
-                            running.order.begin() + ptrdiff_t(shared - running.orderKept));
-        running.order.shrink_to_fit();
-        running.orderKept = shared;
-    }
     running.partIndexes = host.Libs().PartsIndexedAfter(running.partsBefore);
     undoNames.push_back(running.name);
     undoSteps.push_back(std::move(running));
@@ -166,31 +157,6 @@ ElementDatabase::UndoStep ElementDatabase::StepFromNow(const std::string& name) 
     return step;
 }
 
-size_t ElementDatabase::SharedOrder(const UndoStep& step) const
-{
-    const size_t kept = std::min(step.orderKept, project.order.size());
-    if (kept < step.orderKept) return kept;
-    size_t shared = 0;
-    while (kept + shared < project.order.size() && shared < step.order.size() &&
-           GuidIndex::Same(project.order[kept + shared].guid, step.order[shared]))
-        ++shared;
-    return kept + shared;
-}
-
-void ElementDatabase::KeepOrderForUndo(size_t from)
-{
-    // Until an element leaves, the command has only added to the order, and
-    // the entries before the first to leave stay as they were: the step
-    // keeps the order from there on only.
-    if (!inCommand || from >= running.orderKept) return;
-    std::vector<API_Guid> kept;
-    kept.reserve(running.orderKept - from + running.order.size());
-    for (size_t i = from; i < running.orderKept; ++i) kept.push_back(project.order[i].guid);
-    kept.insert(kept.end(), running.order.begin(), running.order.end());
-    running.order = std::move(kept);
-    running.orderKept = from;
-}
-
 std::vector<std::string> ElementDatabase::RedoStepNames() const
 {
     std::vector<std::string> names;
@@ -201,9 +167,19 @@ std::vector<std::string> ElementDatabase::RedoStepNames() const
 ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
 {
     UndoStep inverse = StepFromNow(step.name);
-    inverse.orderKept = SharedOrder(step);
-    for (size_t i = inverse.orderKept; i < project.order.size(); ++i)
-        inverse.order.push_back(project.order[i].guid);
+    // The entries the step takes out go back where they are now, those it
+    // cuts off last; those it puts in come out again, the last ones by a cut.
+    const size_t kept = std::min(step.orderKept, project.order.size());
+    for (const size_t at : step.orderOut)
+        if (at < kept) inverse.orderIn.push_back({at, project.order[at].guid});
+    inverse.orderKept = kept - inverse.orderIn.size() + step.orderIn.size();
+    for (size_t at = kept; at < project.order.size(); ++at)
+        inverse.orderIn.push_back({at, project.order[at].guid});
+    for (const OrderEntry& entry : step.orderIn) inverse.orderOut.push_back(entry.at);
+    while (!inverse.orderOut.empty() && inverse.orderOut.back() + 1 == inverse.orderKept) {
+        inverse.orderOut.pop_back();
+        --inverse.orderKept;
+    }
     auto keep = [&](const API_Guid& guid) {
         const StoredElement* now = Find(guid);
         inverse.before.Add(guid,
@@ -243,6 +219,37 @@ void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
     project.order.push_back(PlacedAt(guid, slot));
 }
 
+void ElementDatabase::RestoreOrder(UndoStep& step)
+{
+    std::vector<Placed>& order = project.order;
+    order.resize(std::min(step.orderKept, order.size()));
+    size_t kept = order.size();
+    if (!step.orderOut.empty() && step.orderOut.front() < kept) {
+        size_t out = 0, to = step.orderOut.front();
+        for (size_t at = to; at < kept; ++at) {
+            if (out < step.orderOut.size() && step.orderOut[out] == at) {
+                ++out;
+                continue;
+            }
+            order[to++] = order[at];
+        }
+        order.resize(kept = to);
+    }
+    // From the back, each entry of the order moves up by the entries put in
+    // before it; an entry past the end follows the rest.
+    const std::vector<OrderEntry>& in = step.orderIn;
+    order.resize(kept + in.size());
+    size_t from = kept, put = in.size();
+    for (size_t at = order.size(); put > 0 && at-- > 0;) {
+        if (in[put - 1].at >= at || from == 0)
+            order[at] = {in[--put].guid, GuidIndex::kNone, 0, 0};
+        else
+            order[at] = order[--from];
+    }
+    std::vector<size_t>().swap(step.orderOut);
+    std::vector<OrderEntry>().swap(step.orderIn);
+}
+
 void ElementDatabase::RestoreStep(UndoStep& step)
 {
     ++restorations;
@@ -260,12 +267,9 @@ void ElementDatabase::RestoreStep(UndoStep& step)
         } else
             project.elements.Erase(entry.guid);
     }
-    // The order's kept entries, then the step's; each finds its element's
-    // slot anew, as an element the step brings back has a new one.
-    project.order.resize(std::min(step.orderKept, project.order.size()));
-    project.order.reserve(project.order.size() + step.order.size());
-    for (const API_Guid& guid : step.order) project.order.push_back({guid, GuidIndex::kNone, 0, 0});
-    std::vector<API_Guid>().swap(step.order);
+    RestoreOrder(step);
+    // Each entry finds its element's slot anew, as an element the step
+    // brings back has a new one.
     std::erase_if(project.order, [this](Placed& placed) {
         if (placed.slot == GuidIndex::kNone || !project.elements.Holds(placed.slot, placed.guid)) {
             const UInt32 slot = project.elements.SlotOf(placed.guid);

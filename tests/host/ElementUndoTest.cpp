@@ -298,13 +298,21 @@ TEST_F(ElementUndoTest, RedoBringsBackWhatUndoTookUntilANewStep)
 
 // A command deleting here and there, each time before or after what it
 // deleted earlier, with new elements between: undo brings back the order it
-// started with and redo the order it left, whatever the deletions' places.
+// started with and redo the order it left, whatever the deletions' places,
+// and so does the whole chain of such steps undone and redone.
 TEST_F(ElementUndoTest, TheOrderComesBackAfterDeletionsAnywhereInOneCommand)
 {
     std::mt19937 random(4711);
+    std::vector<std::vector<API_Guid>> states{Listed(API_ZombieElemID)};
     for (int round = 0; round < 20; ++round) {
-        for (int i = 0; i < 12; ++i) Hotspot(i, round);
+        ASSERT_EQ(HostUndoableCommand("Add",
+                                      [&] {
+                                          for (int i = 0; i < 12; ++i) Hotspot(i, round);
+                                          return NoError;
+                                      }),
+                  NoError);
         const std::vector<API_Guid> before = Listed(API_ZombieElemID);
+        states.push_back(before);
         ASSERT_EQ(HostUndoableCommand("Thin out",
                                       [&] {
                                           for (int call = 0; call < 4; ++call) {
@@ -324,6 +332,19 @@ TEST_F(ElementUndoTest, TheOrderComesBackAfterDeletionsAnywhereInOneCommand)
         ASSERT_EQ(Listed(API_ZombieElemID), before) << "round " << round;
         ASSERT_TRUE(host.Elements().RedoLastStep());
         ASSERT_EQ(Listed(API_ZombieElemID), after) << "round " << round;
+        states.push_back(after);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t at = states.size() - 1; at-- > 0;) {
+            ASSERT_TRUE(host.Elements().UndoLastStep());
+            ASSERT_EQ(Listed(API_ZombieElemID), states[at]) << "undone to state " << at;
+        }
+        EXPECT_FALSE(host.Elements().UndoLastStep());
+        for (size_t at = 1; at < states.size(); ++at) {
+            ASSERT_TRUE(host.Elements().RedoLastStep());
+            ASSERT_EQ(Listed(API_ZombieElemID), states[at]) << "redone to state " << at;
+        }
+        EXPECT_FALSE(host.Elements().RedoLastStep());
     }
 }
 

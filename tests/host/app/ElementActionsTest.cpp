@@ -169,7 +169,8 @@ TEST_F(ElementActionsTest, AMovedSurveyPointTakesItsLinesAlongAndTheTerrainWaits
 
 // A point dragged so that its drawn line crosses another: the later line
 // goes in the same step, the user is told how many went, and undo brings
-// both lines back where they were.
+// both lines back where they were: the saved project and its plan are those
+// before the drag to the byte, and after a redo those after it.
 TEST_F(ElementActionsTest, ADraggedPointsLineThatCrossesAnotherGoesWithTheDrag)
 {
     std::string text = ReadAll(fs::path(LV_SAMPLES_DIR) / "edit-survey.scenario");
@@ -179,8 +180,22 @@ TEST_F(ElementActionsTest, ADraggedPointsLineThatCrossesAnotherGoesWithTheDrag)
     // 143); point 122 dragged to 441200 3750720 takes it across the first.
     text +=
         "deselect\nanswer 32545 click 1\npick-element hotspot 123\npick-element hotspot 122\n"
-        "cancel-input\nclick 32401 6\nselect hotspot 122\ndrag 90 -90\nselect-all line\n"
-        "undo\nselect-all line\nrelease\n";
+        "cancel-input\nclick 32401 6\n";
+    const auto keep = [&text](const std::string& name) {
+        text += "save C:\\Output\\" + name + ".lvproj\nplan C:\\Output\\" + name + ".svg\n";
+    };
+    // The selection and the plan have the add-on look up library parts,
+    // which no undo step takes back: the state before is the second.
+    text += "select hotspot 122\n";
+    keep("first");
+    keep("before");
+    text += "drag 90 -90\n";
+    keep("dragged");
+    text += "select-all line\nundo\n";
+    keep("undone");
+    text += "redo\n";
+    keep("redone");
+    text += "undo\nselect-all line\nrelease\n";
     fs::create_directories(work / "data");
     fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
     std::ofstream(work / "crossing.scenario") << text;
@@ -196,6 +211,14 @@ TEST_F(ElementActionsTest, ADraggedPointsLineThatCrossesAnotherGoesWithTheDrag)
     ASSERT_GE(lines.size(), 2u) << o.out;
     EXPECT_EQ(lines[lines.size() - 2], "Selected 1 element\n  " + first);
     EXPECT_EQ(lines.back(), "Selected 2 elements\n  " + first + "\n  " + second);
+    for (const char* kind : {".lvproj", ".svg"}) {
+        const std::string before = Plan(std::string("before") + kind);
+        const std::string dragged = Plan(std::string("dragged") + kind);
+        ASSERT_FALSE(before.empty());
+        EXPECT_NE(dragged, before) << kind;
+        EXPECT_TRUE(Plan(std::string("undone") + kind) == before) << kind;
+        EXPECT_TRUE(Plan(std::string("redone") + kind) == dragged) << kind;
+    }
 }
 
 TEST_F(ElementActionsTest, CopiedAndDeletedSurveyPointsAndTerrainComeAndGoWithUndo)
