@@ -344,10 +344,11 @@ bool PlayLine(AddonModule& module, sim::HostSim& host, const std::string& line, 
             return double(later.tv_sec - earlier.tv_sec) +
                    double(later.tv_usec - earlier.tv_usec) / 1e6;
         };
-        // A tenth of a millisecond: an edit among many elements takes a few.
-        std::cout << "  time line " << lineNumber << ": " << std::fixed << std::setprecision(4)
+        // To the microsecond: a readout or a small project's step takes less
+        // than a millisecond, and its growth with the project is wanted.
+        std::cout << "  time line " << lineNumber << ": " << std::fixed << std::setprecision(6)
                   << took.count() << " s, peak " << std::setprecision(1) << PeakResidentMB(usage)
-                  << " MB, user " << std::setprecision(3)
+                  << " MB, user " << std::setprecision(6)
                   << seconds(usage.ru_utime, before.ru_utime) << " s, system "
                   << seconds(usage.ru_stime, before.ru_stime) << " s" << std::defaultfloat << "\n";
     }
