@@ -649,14 +649,20 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
     if (guids == nullptr) return Log(line, APIERR_BADPARS);
     guids->Clear();
     const Int32 sheet = ActiveWorksheet();
+    // Counted first and filled at their size: a million points' list would
+    // otherwise grow through fresh memory.
+    const auto listed = [&](const Placed& placed) {
+        return placed.worksheet == sheet && (type == API_ZombieElemID || placed.type == type);
+    };
+    const size_t count = size_t(std::count_if(project.order.begin(), project.order.end(), listed));
+    guids->SetCapacity(UInt32(count));
     std::vector<UInt32> slots;
-    for (const Placed& placed : project.order) {
-        if (placed.worksheet != sheet) continue;
-        if (type == API_ZombieElemID || placed.type == type) {
+    slots.reserve(count);
+    for (const Placed& placed : project.order)
+        if (listed(placed)) {
             guids->Push(placed.guid);
             slots.push_back(placed.slot);
         }
-    }
     project.elements.StartWalk(std::move(slots));
     return Log(line, NoError);
 }
