@@ -14,6 +14,8 @@ public:
     bool IsEmpty() const { return items.empty(); }
     void Push(const T& item) { items.push_back(item); }
     void Clear() { items.clear(); }
+    // Room for that many items, so that filling the array moves none.
+    void SetCapacity(UInt32 capacity) { items.reserve(capacity); }
     T& operator[](UInt32 index) { return items[index]; }
     const T& operator[](UInt32 index) const { return items[index]; }
     typename std::vector<T>::iterator begin() { return items.begin(); }

@@ -671,7 +671,14 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
     if (guids == nullptr) return Log(line, APIERR_BADPARS);
     guids->Clear();
     const Int32 sheet = ActiveWorksheet();
+    // Counted first and filled at their size: a million points' list would
+    // otherwise grow through fresh memory.
+    const size_t count =
+        size_t(std::count_if(project.order.begin(), project.order.end(),
+                             [&](const Placed& placed) { return Lists(placed, type, sheet); }));
+    guids->SetCapacity(UInt32(count));
     std::vector<UInt32> slots;
+    slots.reserve(count);
     for (const Placed& placed : project.order)
         if (Lists(placed, type, sheet)) {
             guids->Push(placed.guid);

@@ -90,9 +90,9 @@ GSErrCode FailureInjector::CheckPlans(std::string_view operation)
 
 Memory::~Memory()
 {
-    handles.ForEach([](PointerTable::Entry& entry) {
+    handles.ForEach([this](PointerTable::Entry& entry) {
         GSHandle handle = static_cast<GSHandle>(const_cast<void*>(entry.key));
-        std::free(*handle);
+        if (lent.count(handle) == 0) std::free(*handle);
         delete handle;
     });
     blocks.ForEach([](PointerTable::Entry& entry) { std::free(const_cast<void*>(entry.key)); });
@@ -141,7 +141,7 @@ GSHandle Memory::ReallocHandle(GSHandle handle, GSSize newSize, int flags)
     if (block == nullptr) return nullptr;
     AdviseLargePages(block, size_t(newSize));
     std::memcpy(block, *handle, size_t(std::min(oldSize, newSize)));
-    std::free(*handle);
+    if (lent.erase(handle) == 0) std::free(*handle);
     *handle = block;
     found->size = size_t(newSize);
     ++reallocations;
@@ -171,9 +171,24 @@ GSErrCode Memory::KillHandle(GSHandle handle)
     }
     if (found->marked) --moduleHandles;
     handles.EraseAt(found);
-    std::free(*handle);
+    if (lent.erase(handle) == 0) std::free(*handle);
     delete handle;
     return NoError;
+}
+
+GSHandle Memory::LendHandle(std::shared_ptr<const std::vector<char>> bytes)
+{
+    if (!bytes || bytes->empty() || ShouldFail()) return nullptr;
+    GSHandle handle = new char*(const_cast<char*>(bytes->data()));
+    handles.Put(handle, bytes->size());
+    lent.emplace(handle, std::move(bytes));
+    return handle;
+}
+
+std::shared_ptr<const std::vector<char>> Memory::LentBytes(GSHandle handle) const
+{
+    const auto found = lent.find(handle);
+    return found != lent.end() ? found->second : nullptr;
 }
 
 void* Memory::Allocate(size_t size)

@@ -113,6 +113,12 @@ public:
     GSHandle ReallocHandle(GSHandle handle, GSSize newSize, int flags);
     GSSize HandleSize(GSHandle handle) const;
     GSErrCode KillHandle(GSHandle handle);
+    // A handle whose block is those bytes themselves, kept alive by it:
+    // read only, it is copied first when it is resized. A large section
+    // handed out again and again costs no copy of its own.
+    GSHandle LendHandle(std::shared_ptr<const std::vector<char>> bytes);
+    // The bytes a lent handle still reads; null for any other handle.
+    std::shared_ptr<const std::vector<char>> LentBytes(GSHandle handle) const;
     void* Allocate(size_t size);
     void Free(void* pointer);
     GSSize BlockSize(const void* pointer) const;
@@ -137,6 +143,8 @@ private:
     // module's own state.
     PointerTable handles;
     PointerTable blocks;
+    // The lent handles' bytes, which are not freed with them.
+    std::unordered_map<GSHandle, std::shared_ptr<const std::vector<char>>> lent;
     size_t moduleHandles = 0;
     size_t moduleBlocks = 0;
     int failCountdown = 0;

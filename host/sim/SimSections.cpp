@@ -175,15 +175,16 @@ GSErrCode SectionService::GetSection(Int32 libPartIndex, const API_LibPartSectio
     if (!Contents(libPartIndex, &first, &contents, &name)) return Log(line, APIERR_BADINDEX);
     for (const auto& [type, stored] : contents) {
         if (type != section->sectType || stored->subIdent != section->subIdent) continue;
-        // Bound by reference: the conditional's two kinds of operand would
-        // copy a saved model's bytes once more on the way.
-        static const std::vector<char> kNoBytes;
-        GSHandle handle = NewHandle(host.Mem(), stored->data ? *stored->data : kNoBytes);
+        // A large section is lent, not copied: a saved model is read back
+        // whole to be written into another part.
+        GSHandle handle = nullptr;
+        if (stored->data && stored->data->size() >= kSharedSize)
+            handle = host.Mem().LendHandle(stored->data);
+        else if (stored->data)
+            handle = NewHandle(host.Mem(), *stored->data);
+        else
+            handle = NewHandle(host.Mem(), {});
         if (handle == nullptr) return Log(line, APIERR_MEMFULL);
-        if (stored->data && stored->data->size() >= kSharedSize) {
-            if (handedOut.size() >= 16) handedOut.clear();
-            handedOut[handle] = stored->data;
-        }
         *data = handle;
         if (text != nullptr && stored->text) *text = *stored->text;
         return Log(line, NoError);
@@ -300,18 +301,6 @@ GSErrCode SectionService::CreateLibPart(API_LibPart* libPart)
     return Log(line, NoError);
 }
 
-std::shared_ptr<const std::vector<char>> SectionService::SharedBytes(GSHandle data, GSSize size)
-{
-    const auto found = handedOut.find(data);
-    if (found == handedOut.end()) return nullptr;
-    std::shared_ptr<const std::vector<char>> bytes = found->second.lock();
-    // The add-on may have written into the handle since.
-    if (!bytes || bytes->size() != size_t(size) ||
-        std::memcmp(bytes->data(), *data, size_t(size)) != 0)
-        return nullptr;
-    return bytes;
-}
-
 std::shared_ptr<const std::vector<char>> SectionService::WrittenBytes(Int32 libPartIndex,
                                                                       UInt32 type) const
 {
@@ -334,7 +323,7 @@ GSErrCode SectionService::AddSection(const API_LibPartSection* section, GSHandle
         added.text = *text;
     else if (const GSSize size = host.Mem().HandleSize(data); size > 0) {
         // Parameters are read from the bytes, so they are never shared.
-        if (added.type != API_SectParamDef) added.shared = SharedBytes(data, size);
+        if (added.type != API_SectParamDef) added.shared = host.Mem().LentBytes(data);
         if (!added.shared) added.data.assign(*data, *data + size);
     }
     if (added.type == API_SectParamDef && (added.text || !ParamSectionFits(added.data)))

@@ -117,9 +117,7 @@ private:
     bool Contents(Int32 libPartIndex, Stored* first,
                   std::vector<std::pair<UInt32, const Stored*>>* sections, std::string* partName);
     GSErrCode Log(const std::string& line, GSErrCode code);
-    // The bytes a large section handed out as this handle was read from,
-    // when the handle holds them unchanged; else null.
-    std::shared_ptr<const std::vector<char>> SharedBytes(GSHandle data, GSSize size);
+    // Sections from this size on are lent out rather than copied.
     static constexpr size_t kSharedSize = 1 << 16;
 
     // The part HostCreateLibPart started.
@@ -133,9 +131,6 @@ private:
     HostSim& host;
     std::map<std::pair<Int32, UInt32>, Stored> written;
     std::optional<Pending> pending;
-    // The large sections handed out lately, by handle: one added back
-    // unchanged shares the bytes it was read from.
-    std::map<GSHandle, std::weak_ptr<const std::vector<char>>> handedOut;
     bool overwrite = false;
 };
 

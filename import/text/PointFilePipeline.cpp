@@ -532,7 +532,9 @@ void FilterNearPoints(PointFileReader& reader)
         TQ_List<TextFilePoint> merged;
         if (!AppendSurvivors(merged, sorted, &keys, &scan)) merged.Clear();
         sorted.clear();
-        reader.points = std::move(merged);
+        // Swapped, not assigned: the list has no move assignment, and a copy
+        // would take the points' room once more.
+        reader.points.Swap(merged);
         SetReadingProgress(reader, steps);
     }
     reader.pointsKept = reader.points.Count();

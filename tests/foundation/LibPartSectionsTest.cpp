@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "APIAddon.h"
 #include "FileSystem.h"
@@ -223,6 +224,48 @@ TEST_F(LibPartSectionsTest, APartIsSavedAgainOverItself)
     ASSERT_TRUE(GetLibPartSection(index, kScript, script));
     EXPECT_EQ(script.text.ToUniString().ToUtf8(), "PROJECT2 3, 270, 2\r\n");
     EXPECT_FALSE(ResaveLibPartWithFlag(TQ_String("Nothing.gsm"), false));
+}
+
+// A large section (a saved model) is read where the host keeps it and goes
+// into a new part as the same bytes; once the add-on resizes its handle the
+// handle holds bytes of its own, and only the new part has the change.
+TEST_F(LibPartSectionsTest, ALargeSectionIsReadInPlaceAndCopiedOnlyWhenChanged)
+{
+    constexpr UInt32 kModel = HostRequestCode("3DBN");
+    std::vector<sim::SectionService::NewSection> written(1);
+    written[0].type = kModel;
+    written[0].data.assign(size_t(1) << 17, 'm');
+    const Int32 source = host.Sections().WritePart("C:\\Lib", "Big", std::move(written));
+    ASSERT_NE(source, 0);
+    const auto original = host.Sections().WrittenBytes(source, kModel);
+    ASSERT_TRUE(original);
+    const auto partFrom = [&](const char* name, const TQ_List<TQ_LibPartSection>& sections) {
+        TQ_NewLibPart part;
+        part.name = TQ_String(name);
+        Int32 made = -1;
+        EXPECT_TRUE(CreateLibPartFile(source, TQ_String("C:\\Lib"), sections, part, &made));
+        return host.Sections().WrittenBytes(made, kModel);
+    };
+
+    TQ_List<TQ_LibPartSection> sections;
+    ASSERT_TRUE(LoadLibPartSections(source, sections));
+    GSHandle model = nullptr;
+    for (Int32 i = 0; i < sections.Count(); ++i)
+        if (sections[i].header.sectType == kModel) model = sections[i].data;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(*model, original->data());
+    EXPECT_EQ(partFrom("Same", sections), original);
+
+    ASSERT_NE(BMReallocHandle(model, GSSize(original->size() + 1), REALLOC_CLEAR, 0), nullptr);
+    EXPECT_NE(*model, original->data());
+    (*model)[0] = 'x';
+    const auto changed = partFrom("Changed", sections);
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, original);
+    EXPECT_EQ(changed->size(), original->size() + 1);
+    EXPECT_EQ(changed->front(), 'x');
+    EXPECT_EQ(original->front(), 'm');
+    EXPECT_EQ(host.Sections().WrittenBytes(source, kModel), original);
 }
 
 }  // namespace
