@@ -424,6 +424,12 @@ TEST(GradedSurfaceTest, TheDisplayedChannelRisesRoundItsEndsAsACone)
                 return std::min(Ground(x, y), a.z + f * (b.z - a.z) + std::max(0.0, d - bottom));
             });
         EXPECT_LT(m.worst, 0.01) << "at " << m.where;
+        // Faceted within the tolerance, not as finely as a fan of rays a
+        // centimetre apart at the bottom's edge would split it.
+        size_t near = 0;
+        for (const API_Coord3D& v : graded.vertices)
+            near += std::hypot(v.x - end.x, v.y - end.y) < 1;
+        EXPECT_LT(near, 1000u);
     }
 }
 
