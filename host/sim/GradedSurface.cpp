@@ -572,11 +572,7 @@ void Refinement::InsertLine(const std::vector<API_Coord3D>& line)
             for (++s; s < spans.size() && spans[s].first <= to + joined; ++s)
                 to = std::max(to, spans[s].second);
             if ((to - from) * length <= kSnap) continue;
-            Int32 v = InsertPoint(p.x + from * dx, p.y + from * dy);
-            // A start a hair beyond the outline, where the spans' spare put
-            // it, is taken a little further in: else the whole run is lost.
-            for (double in = 2 * joined; v < 0 && from + in < to; in *= 4)
-                v = InsertPoint(p.x + (from + in) * dx, p.y + (from + in) * dy);
+            const Int32 v = InsertPoint(p.x + from * dx, p.y + from * dy);
             if (v >= 0) InsertSegment(v, p.x + to * dx, p.y + to * dy);
         }
     }

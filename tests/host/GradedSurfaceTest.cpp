@@ -1050,28 +1050,6 @@ TEST(GradedSurfaceStepsTest, ASegmentGoesOnFromAVertexLyingOnAFarEdge)
     }
 }
 
-TEST(GradedSurfaceStepsTest, ALineFromBeyondTheOutlineGoesInFromWhereItEnters)
-{
-    // Lines from outside the square into it at many angles: each goes in
-    // from the outline on, however near its start falls to the outline.
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
-    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
-    size_t lost = 0;
-    for (int k = 0; k < 40; ++k) {
-        SCOPED_TRACE(k);
-        sim::grading::Refinement r(ground, 0.0, ops);
-        r.TakeReached();
-        const API_Coord3D from{-7.3 - 0.37 * k, 31.1 + 3.7 * k, 0}, to{41.9, 163.3 - 2.9 * k, 0};
-        r.InsertLine({from, to});
-        EXPECT_TRUE(Linked(r));
-        const double f0 = -from.x / (to.x - from.x);
-        for (double f = f0 + 1e-3; f < 1; f += 0.05)
-            lost += !OnAnEdge(r, from.x + f * (to.x - from.x), from.y + f * (to.y - from.y));
-    }
-    EXPECT_EQ(lost, 0u);
-}
-
 TEST(GradedSurfaceStepsTest, TheLinesGoInAndAStepGoesInBesideTheBody)
 {
     const sim::MeshSurface ground = PlaneGround();
