@@ -22,8 +22,8 @@ constexpr double kExact = 1e-7;
 // No edge shorter than this is split, no triangle narrower split inside.
 constexpr double kShortest = 0.01;
 // A step's two lines stand this far to either side of it; samples nearer
-// to it than kStepBand are not held to it (the triangles between stand up
-// the step).
+// to it than kStepBand may take any height between its two sides' there
+// (the triangles between stand up the step), but no other.
 constexpr double kStepOffset = 0.004;
 constexpr double kStepBand = 0.012;
 // Where one side of a step is a body's own, its line stands this far inside
@@ -200,6 +200,29 @@ bool Refinement::NearStep(double x, double y) const
         if (std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) return true;
     }
     return false;
+}
+
+bool Refinement::StepSpan(double x, double y, double* low, double* high) const
+{
+    bool near = false;
+    for (const Step& s : steps) {
+        if (!s.box.Holds(x, y)) continue;
+        const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
+        double f = length2 > 0 ? ((x - s.a.x) * dx + (y - s.a.y) * dy) / length2 : 0.0;
+        f = std::clamp(f, 0.0, 1.0);
+        if (!(std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) || !(length2 > 0))
+            continue;
+        near = true;
+        const double length = std::sqrt(length2), nx = -dy / length, ny = dx / length;
+        for (const double side : {-kStepBand, kStepBand}) {
+            const double sx = x + side * nx, sy = y + side * ny;
+            double g = 0;
+            if (!GroundAt(sx, sy, &g)) continue;
+            const double z = GradedAt(sx, sy, g);
+            *low = std::min(*low, z), *high = std::max(*high, z);
+        }
+    }
+    return near;
 }
 
 void Refinement::Relink(Int32 t, Int32 from, Int32 to)
@@ -804,6 +827,7 @@ bool Refinement::Check(Int32 t)
     // The edges: the worst miss and where.
     int worstEdge = -1, bentEdge = -1;
     double worst = kTolerance, bent = 0;
+    bool worstNear = false;
     double longest = 0;
     int longestEdge = -1;
     for (int k = 0; k < 3; ++k) {
@@ -814,18 +838,22 @@ bool Refinement::Check(Int32 t)
         if (length < kShortest || tri.n[size_t(k)] == kBeyond) continue;
         for (const double f : {0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875}) {
             const double x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
-            if (NearStep(x, y)) continue;
             const double g = a.z + f * (b.z - a.z), z = GradedAt(x, y, g);
             changed = changed || z != g;
-            const double miss = std::fabs(z - (h[k] + f * (h[(k + 1) % 3] - h[k])));
-            if (miss > worst) worst = miss, worstEdge = k;
-            if (miss > kExact && miss > bent) bent = miss, bentEdge = k;
+            const double drawn = h[k] + f * (h[(k + 1) % 3] - h[k]);
+            double low = z, high = z;
+            const bool near = StepSpan(x, y, &low, &high);
+            const double miss = std::max({0.0, low - drawn, drawn - high});
+            if (miss > worst) worst = miss, worstEdge = k, worstNear = near;
+            if (!near && miss > kExact && miss > bent) bent = miss, bentEdge = k;
         }
     }
     if (worstEdge >= 0) {
         const Int32 a = tri.v[size_t(worstEdge)], b = tri.v[size_t((worstEdge + 1) % 3)];
         bool clean = false;
-        if (SplitEdge(t, worstEdge, Kink(a, b, &clean)) >= 0) return true;
+        // Up a step no bend is sought: a vertex there would stand on the
+        // body's border and take the height of one side or the other.
+        if (!worstNear && SplitEdge(t, worstEdge, Kink(a, b, &clean)) >= 0) return true;
         // Where no vertex may stand at the bend, the middle.
         if (SplitEdge(t, worstEdge, 0.5) >= 0) return true;
         // Neither, for a triangle of no area across the edge: turned, it
@@ -861,24 +889,28 @@ bool Refinement::Check(Int32 t)
                                                  {0.2, 0.4, 0.4}};
         int worstAt = -1;
         double inside = kTolerance;
+        bool insideNear = false;
         for (int s = 0; s < 7; ++s) {
             const double* w = kInside[s];
             const double x = w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x;
             const double y = w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y;
-            if (NearStep(x, y)) continue;
             const double g = w[0] * p[0]->z + w[1] * p[1]->z + w[2] * p[2]->z;
             const double z = GradedAt(x, y, g);
             changed = changed || z != g;
-            const double miss = std::fabs(z - (w[0] * h[0] + w[1] * h[1] + w[2] * h[2]));
-            if (miss > inside) inside = miss, worstAt = s;
+            const double drawn = w[0] * h[0] + w[1] * h[1] + w[2] * h[2];
+            double low = z, high = z;
+            const bool near = StepSpan(x, y, &low, &high);
+            const double miss = std::max({0.0, low - drawn, drawn - high});
+            if (miss > inside) inside = miss, worstAt = s, insideNear = near;
         }
-        if (worstAt >= 0 && narrow >= kShortest) {
+        if (worstAt >= 0 && narrow >= kShortest && !insideNear) {
             const double* w = kInside[worstAt];
             SplitTriangle(t, w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x,
                           w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y);
             return true;
         }
-        // A sliver: halved across its longest side instead.
+        // A sliver, or a miss up a step: halved across its longest side
+        // instead.
         if (worstAt >= 0 && longestEdge >= 0 && longest >= kShortest &&
             SplitEdge(t, longestEdge, 0.5) >= 0)
             return true;

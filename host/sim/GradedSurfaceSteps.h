@@ -81,6 +81,10 @@ public:
     bool GroundAt(double x, double y, double* z) const;
     // Whether (x, y) lies within kStepBand of a step.
     bool NearStep(double x, double y) const;
+    // Within kStepBand of a step, the graded heights on either side of it
+    // there widen [low, high]: the triangles up a step may take any of them.
+    // Whether (x, y) lies so near a step.
+    bool StepSpan(double x, double y, double* low, double* high) const;
 
     // A vertex at (x, y) on the surface, splitting what holds it; -1 off
     // the reached triangles.

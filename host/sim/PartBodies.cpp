@@ -421,9 +421,11 @@ void PartBody::AddBottomEdge(const std::vector<API_Coord3D>& path)
     // triangles run up the cone, not across it. The rays stand halfway
     // between the directions the display probes for the cone's toe, so
     // that their ends fall between the fence's points, not onto them.
+    // The arc's points stand as far apart as its chords allow: rays a
+    // centimetre apart at a narrow bottom's edge would have the display
+    // split the cone far finer than its tolerance asks.
     const auto arc = [&](const API_Coord3D& c, double from, double turn) {
-        const int steps =
-            std::max(1, int(std::ceil(std::fabs(turn) / std::min(arcStep, kFanStep))));
+        const int steps = std::max(1, int(std::ceil(std::fabs(turn) / arcStep)));
         add(c, std::cos(from), std::sin(from));
         for (int k = 0; k < steps; ++k) {
             const double a = from + turn * (double(k) + 0.5) / double(steps);

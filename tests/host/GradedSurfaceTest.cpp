@@ -424,6 +424,12 @@ TEST(GradedSurfaceTest, TheDisplayedChannelRisesRoundItsEndsAsACone)
                 return std::min(Ground(x, y), a.z + f * (b.z - a.z) + std::max(0.0, d - bottom));
             });
         EXPECT_LT(m.worst, 0.01) << "at " << m.where;
+        // Faceted within the tolerance, not as finely as a fan of rays a
+        // centimetre apart at the bottom's edge would split it.
+        size_t near = 0;
+        for (const API_Coord3D& v : graded.vertices)
+            near += std::hypot(v.x - end.x, v.y - end.y) < 1;
+        EXPECT_LT(near, 1000u);
     }
 }
 
@@ -807,6 +813,87 @@ TEST(GradedSurfaceTest, AnUprightStripKeepsItsHeightIntoItsCorners)
         EXPECT_NEAR(DrawnAt(graded, c.x - in * ux, c.y - in * uy),
                     Ground(c.x - in * ux, c.y - in * uy) + 0.3, 1e-3);
     }
+}
+
+// A grid ground of 10 m cells, each halved by its diagonal from north-west
+// to south-east, heights by rows from the south.
+sim::MeshSurface GridGround(const std::vector<std::vector<double>>& rows)
+{
+    const size_t n = rows.size(), m = rows[0].size();
+    const auto at = [&](size_t i, size_t j) { return API_Coord3D{10.0 * i, 10.0 * j, rows[j][i]}; };
+    sim::MeshPlan plan;
+    std::vector<API_Coord3D> ring;
+    for (size_t i = 0; i + 1 < m; ++i) ring.push_back(at(i, 0));
+    for (size_t j = 0; j + 1 < n; ++j) ring.push_back(at(m - 1, j));
+    for (size_t i = m - 1; i > 0; --i) ring.push_back(at(i, n - 1));
+    for (size_t j = n - 1; j > 0; --j) ring.push_back(at(0, j));
+    plan.contours.push_back(ring);
+    for (size_t j = 0; j + 1 < n; ++j)
+        for (size_t i = 0; i + 1 < m; ++i) plan.levelLines.push_back({at(i, j + 1), at(i + 1, j)});
+    sim::MeshSurface ground;
+    EXPECT_TRUE(sim::TriangulateMesh(plan, &ground));
+    return ground;
+}
+
+TEST(GradedSurfaceTest, UpAnUprightSideTheDrawnSurfaceKeepsBetweenTheHeightsOnEitherSide)
+{
+    // A strip 2.3 m wide with upright sides, its top 0.15 m above the
+    // ground at its ends, on a grid ground that rises faster along it: its
+    // step changes sign along each side. The ground's big triangles beside
+    // a side are split along it while the strip's top is not, so that a
+    // vertex on the side faces many on the ground's line a hair outside it.
+    // Up the step the drawn surface may take any height between the two
+    // sides', no other; away from it, the side's own.
+    const std::vector<std::vector<double>> rows{{1692, 1691, 1689, 1689, 1688},
+                                                {1688, 1688, 1687, 1685, 1685},
+                                                {1686, 1685, 1684, 1682, 1682},
+                                                {1682, 1681, 1680, 1678, 1679},
+                                                {1680, 1679, 1678, 1678, 1678}};
+    const sim::MeshSurface ground = GridGround(rows);
+    ASSERT_FALSE(ground.triangles.empty());
+    const auto groundAt = [&](double x, double y) {
+        const size_t i = size_t(std::min(3.0, std::floor(x / 10))),
+                     j = size_t(std::min(3.0, std::floor(y / 10)));
+        const double u = x / 10 - double(i), v = y / 10 - double(j);
+        // The cell's south-east half below its diagonal, else the other.
+        return u + v <= 1 ? rows[j][i] + u * (rows[j][i + 1] - rows[j][i]) +
+                                v * (rows[j + 1][i] - rows[j][i])
+                          : rows[j + 1][i + 1] + (1 - u) * (rows[j + 1][i] - rows[j + 1][i + 1]) +
+                                (1 - v) * (rows[j][i + 1] - rows[j + 1][i + 1]);
+    };
+    const double x0 = 7.485, y0 = 36.327, x1 = 34.494, y1 = 5.534, width = 2.3;
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+    const double z0 = groundAt(x0, y0) + 0.15, z1 = groundAt(x1, y1) + 0.15;
+    const auto top = [&](double x, double y) {
+        return z0 + (z1 - z0) * ((x - x0) * ux + (y - y0) * uy) / length;
+    };
+    // The drawn line, and the strip's other side to its right.
+    const std::vector<API_Coord3D> drawn{{x0, y0, z0}, {x1, y1, z1}},
+        offset{{x0 + width * uy, y0 - width * ux, z0}, {x1 + width * uy, y1 - width * ux, z1}};
+    const auto strip = PartBody::Strip(offset, drawn, PartBody::kNone, PartBody::kNone,
+                                       PartBody::kNone, PartBody::kNone);
+    ASSERT_TRUE(strip);
+    sim::MeshSurface graded;
+    sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
+    double worst = 0;
+    std::string where;
+    for (const double side : {0.0, width})
+        for (double along = 0.05; along < length; along += 0.0625)
+            for (const double off :
+                 {-0.02, -0.009, -0.003, -0.0008, -0.0002, 0.0002, 0.0008, 0.003, 0.009, 0.02}) {
+                // Across from the drawn line to the right; off > 0 outside.
+                const double across = side == 0 ? -off : side + off;
+                const double x = x0 + along * ux + across * uy, y = y0 + along * uy - across * ux;
+                const double g = groundAt(x, y), t = top(x, y);
+                double low = off > 0 ? g : t, high = low;
+                if (std::fabs(off) < 0.012) low = std::min(g, t), high = std::max(g, t);
+                const double drawnZ = DrawnAt(graded, x, y);
+                const double miss = std::max({0.0, low - drawnZ, drawnZ - high});
+                if (!(miss <= worst))
+                    worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+            }
+    EXPECT_LT(worst, kDrawn) << where;
 }
 
 TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
