@@ -835,13 +835,17 @@ Earthwork RandomEarthwork(Random& random, const Site& site, Kind kind, P2 at, do
         }
         case Kind::Ditch: {
             // A ditch measures the ground at its points: it lies on the
-            // terrain (off it the tool refuses with an error).
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                e.line = RandomPath(random, at, random.Int(2, 5), 120, 20 * scale, 50 * scale, 2);
+            // terrain (off it the tool refuses with an error), near the
+            // place if it can, else well inside.
+            P2 centre = at;
+            for (int attempt = 0; attempt < 200; ++attempt) {
+                if (attempt == 100) centre = RandomPlace(random, site, false);
+                e.line =
+                    RandomPath(random, centre, random.Int(2, 5), 120, 20 * scale, 50 * scale, 2);
                 const P2 mid = e.line[e.line.size() / 2];
                 bool on = true;
                 for (P2& p : e.line) {
-                    p.x += at.x - mid.x, p.y += at.y - mid.y;
+                    p.x += centre.x - mid.x, p.y += centre.y - mid.y;
                     for (int k = 0; k < 8; ++k) {
                         const P2 q = Along(p, k * kPi / 4, 3);
                         on = on && !std::isnan(site.ground(q.x, q.y));
