@@ -1568,10 +1568,11 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
 
 // Every kind on the grid sample's terrain, which plays quickly: a sloped
 // plateau and a railway over the outline; a plateau, a road and a sidewalk
-// over the outline; two ditches.
+// over the outline; two ditches; a sidewalk under a sloped plateau and
+// another sidewalk, over the outline.
 TEST_F(GradedPropertyTest, FixedSeeds)
 {
-    for (uint64_t seed : {4, 6, 32}) {
+    for (uint64_t seed : {4, 6, 32, 80}) {
         const Outcome o = PlaySeed(seed, root);
         std::printf("%s\n", Describe(seed, o).c_str());
         Expect(seed, o);
