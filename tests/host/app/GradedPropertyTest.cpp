@@ -1089,8 +1089,20 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                         apply(x, y, g, 4 * h * h, 1, &c, &k);
                     }
                     o.interacting = o.interacting || changers > 1;
-                    o.planFill += std::max(0.0, p - g) * h * h;
-                    o.planCut += std::max(0.0, g - p) * h * h;
+                    // The plan's own change, near an upright side at 8 x 8
+                    // points: one point there may fall on the step's
+                    // steep triangles or beside them.
+                    const int m = stepNear[0] ? 8 : 1;
+                    for (int a = 0; a < m; ++a)
+                        for (int b = 0; b < m; ++b) {
+                            const double sx = x + h * ((a + 0.5) / m - 0.5),
+                                         sy = y + h * ((b + 0.5) / m - 0.5);
+                            const double sg = m == 1 ? g : groundSet.Z(sx, sy),
+                                         sp = m == 1 ? p : gradedSet.Z(sx, sy);
+                            if (std::isnan(sg) || std::isnan(sp)) continue;
+                            o.planFill += std::max(0.0, sp - sg) * h * h / (m * m);
+                            o.planCut += std::max(0.0, sg - sp) * h * h / (m * m);
+                        }
                     double miss = std::abs(p - z);
                     if (miss <= kTolerance) continue;
                     // Beside an upright side the plan's triangles stand
@@ -1371,14 +1383,15 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     // no two links change one point.
     const double net = printedFill - printedCut;
     // How many allowances (0.05 % of the printed figure, at least 0.5 m3)
-    // the plan's figure lies off.
-    auto planMiss = [](double printed, double plan) {
-        return std::abs(printed - plan) / std::max(std::abs(printed) * 5e-4, 0.5);
-    };
-    o.planVolumeMiss = planMiss(net, planFill - planCut);
+    // the plan's figure lies off; the net's allowance is the fill's and
+    // the cut's together.
+    const auto allowance = [](double printed) { return std::max(std::abs(printed) * 5e-4, 0.5); };
+    o.planVolumeMiss =
+        std::abs(net - (planFill - planCut)) / (allowance(printedFill) + allowance(printedCut));
     if (!interacting)
-        o.planVolumeMiss = std::max(
-            {o.planVolumeMiss, planMiss(printedFill, planFill), planMiss(printedCut, planCut)});
+        o.planVolumeMiss =
+            std::max({o.planVolumeMiss, std::abs(printedFill - planFill) / allowance(printedFill),
+                      std::abs(printedCut - planCut) / allowance(printedCut)});
     planVolumes.setf(std::ios::fixed);
     planVolumes.precision(3);
     planVolumes << "printed fill " << printedFill << " cut " << printedCut << "; plan fill "
