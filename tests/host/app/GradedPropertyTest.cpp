@@ -1480,7 +1480,7 @@ protected:
 // What the case misses, in a few words each; empty when it holds.
 std::vector<std::string> Misses(const Outcome& o)
 {
-    if (!o.failure.empty()) return {o.failure};
+    if (!o.failure.empty()) return {o.failure.substr(0, o.failure.find('\n'))};
     std::vector<std::string> misses;
     for (int k = 0; k < kPlaces; ++k)
         if (o.worst[k] > kTolerance) misses.push_back(kPlaceNames[k]);
