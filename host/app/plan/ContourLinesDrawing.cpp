@@ -256,9 +256,12 @@ bool ContourLines(const std::vector<ModelBody>& bodies, const API_Coord& shift,
                 finite = finite && !std::isnan(zp) && !std::isnan(zq);
             }
             at += 4 * size_t(n);
+            // The skirt stands exactly upright and the bottom looks down; a
+            // sliver of the top up an upright side is contoured however
+            // steep, even where rounding turns it a hair past upright.
             const API_Coord3D normal = FaceNormal(face);
             const double size = std::fabs(normal.x) + std::fabs(normal.y) + std::fabs(normal.z);
-            if (!(normal.z > 1e-9 * size)) continue;
+            if (normal.z == 0 || normal.z < -1e-9 * size) continue;
             const double lowest = std::max(first, std::floor(low / step));
             const double highest = std::min(last, std::ceil(high / step));
             if (highest - lowest > double(kMaxContourSegments)) return false;

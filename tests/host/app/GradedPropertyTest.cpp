@@ -29,16 +29,24 @@
 // plays the fixed seeds. Environment:
 //   LV_HOST_BIN=/path/to/lvhost     play another build's host program
 //   LV_GRADED_SEEDS=200             the long run: seeds 1 to 200 (or
-//                                   "FROM-TO"), printing each seed's misses
-//                                   and the worst per kind with its seed
+//                                   "FROM-TO"), a line per seed and the
+//                                   worst of each figure with its seed
 //   LV_GRADED_KEEP=1                keep each case's folder (scenario, plans)
 //   LV_GRADED_ONLY=2                play only a seed's second earthwork
+//   LV_GRADED_JOBS=2                play that many seeds at once
+//   LV_GRADED_CAP=300               seconds the host program may play a
+//                                   case (300); a case it does not
+//                                   finish misses
+//   LV_GRADED_CELL=0.0625           the oracle's finer cell (0.125)
+//   LV_GRADED_PROBE="x y"           print each body's surfaces there
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,9 +58,11 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -825,13 +835,17 @@ Earthwork RandomEarthwork(Random& random, const Site& site, Kind kind, P2 at, do
         }
         case Kind::Ditch: {
             // A ditch measures the ground at its points: it lies on the
-            // terrain (off it the tool refuses with an error).
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                e.line = RandomPath(random, at, random.Int(2, 5), 120, 20 * scale, 50 * scale, 2);
+            // terrain (off it the tool refuses with an error), near the
+            // place if it can, else well inside.
+            P2 centre = at;
+            for (int attempt = 0; attempt < 200; ++attempt) {
+                if (attempt == 100) centre = RandomPlace(random, site, false);
+                e.line =
+                    RandomPath(random, centre, random.Int(2, 5), 120, 20 * scale, 50 * scale, 2);
                 const P2 mid = e.line[e.line.size() / 2];
                 bool on = true;
                 for (P2& p : e.line) {
-                    p.x += at.x - mid.x, p.y += at.y - mid.y;
+                    p.x += centre.x - mid.x, p.y += centre.y - mid.y;
                     for (int k = 0; k < 8; ++k) {
                         const P2 q = Along(p, k * kPi / 4, 3);
                         on = on && !std::isnan(site.ground(q.x, q.y));
@@ -879,21 +893,32 @@ std::string HostProgram()
     return other != nullptr && *other != 0 ? other : LV_HOST_PROGRAM;
 }
 
-// Plays the scenario in the folder: the exit status; the transcript in
-// folder/stdout.txt.
+// How long the host program may play one case, in seconds: a case it
+// does not finish in that time misses.
+int PlayCap()
+{
+    const char* cap = std::getenv("LV_GRADED_CAP");
+    const int seconds = cap != nullptr ? std::atoi(cap) : 0;
+    return seconds > 0 ? seconds : 300;
+}
+
+// Plays the scenario in the folder: the exit status (kTimedOut past the
+// cap); the transcript in folder/stdout.txt.
+constexpr int kTimedOut = -2;
 int Play(const fs::path& folder, const std::string& text)
 {
     fs::create_directories(folder / "out");
     fs::create_directories(folder / "tmp");
     std::ofstream(folder / "case.scenario") << text;
-    // A case the host program does not finish in ten minutes fails.
     const std::string command =
-        "TMPDIR='" + (folder / "tmp").string() + "' timeout -s KILL 600 '" + HostProgram() +
-        "' --raw --plan-triangles --out '" + (folder / "out").string() + "' '" +
-        (folder / "case.scenario").string() + "' >'" + (folder / "stdout.txt").string() + "' 2>'" +
-        (folder / "stderr.txt").string() + "'";
+        "TMPDIR='" + (folder / "tmp").string() + "' timeout -s KILL " + std::to_string(PlayCap()) +
+        " '" + HostProgram() + "' --raw --plan-triangles --out '" + (folder / "out").string() +
+        "' '" + (folder / "case.scenario").string() + "' >'" + (folder / "stdout.txt").string() +
+        "' 2>'" + (folder / "stderr.txt").string() + "'";
     const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!WIFEXITED(status)) return -1;
+    // timeout exits 137 when it kills the program.
+    return WEXITSTATUS(status) == 137 ? kTimedOut : WEXITSTATUS(status);
 }
 
 struct Row {
@@ -937,6 +962,7 @@ struct Outcome {
     // plan's integral against the printed totals.
     double volumeMiss = 0, planVolumeMiss = 0;
     std::string volumeText, planVolumeText;
+    double playSeconds = 0;
 };
 
 // What a walk over the terrain finds: how the plan misses the oracle per
@@ -952,6 +978,16 @@ struct Walked {
     bool interacting = false;
 };
 
+// The oracle's cell where a body can reach (LV_GRADED_CELL, 0.125 m by
+// default), twice that elsewhere: a finer one tells whether a printed
+// volume or the oracle misses.
+double FineCell()
+{
+    const char* cell = std::getenv("LV_GRADED_CELL");
+    const double h = cell != nullptr ? std::atof(cell) : 0.0;
+    return h > 0 && h <= 0.125 ? h : 0.125;
+}
+
 // Walks tiles of 8 m over both surfaces (in the bare plan's frame; ox, oy
 // its corner, for the places told).
 Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
@@ -963,6 +999,7 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
     Box all = groundSet.all;
     all.Add(gradedSet.all.x0, gradedSet.all.y0), all.Add(gradedSet.all.x1, gradedSet.all.y1);
     constexpr double kTile = 8.0;
+    const double fineCell = FineCell();
     const double X0 = std::floor(all.x0 / kTile) * kTile, Y0 = std::floor(all.y0 / kTile) * kTile;
     std::vector<double> gz, pz;
     std::vector<Body*> acting;
@@ -1017,7 +1054,7 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     acting.push_back(bodies[k].get()), actingIndex.push_back(k);
                     zlo = std::min(zlo, bodies[k]->low), zhi = std::max(zhi, bodies[k]->high);
                 }
-            const double h = acting.empty() ? 0.25 : 0.125;
+            const double h = acting.empty() ? 2 * fineCell : fineCell;
             const int n = int(kTile / h + 0.5);
             groundSet.Raster(gt, tx + h / 2, ty + h / 2, h, n, &gz);
             gradedSet.Raster(pt, tx + h / 2, ty + h / 2, h, n, &pz);
@@ -1052,8 +1089,20 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                         apply(x, y, g, 4 * h * h, 1, &c, &k);
                     }
                     o.interacting = o.interacting || changers > 1;
-                    o.planFill += std::max(0.0, p - g) * h * h;
-                    o.planCut += std::max(0.0, g - p) * h * h;
+                    // The plan's own change, near an upright side at 8 x 8
+                    // points: one point there may fall on the step's
+                    // steep triangles or beside them.
+                    const int m = stepNear[0] ? 8 : 1;
+                    for (int a = 0; a < m; ++a)
+                        for (int b = 0; b < m; ++b) {
+                            const double sx = x + h * ((a + 0.5) / m - 0.5),
+                                         sy = y + h * ((b + 0.5) / m - 0.5);
+                            const double sg = m == 1 ? g : groundSet.Z(sx, sy),
+                                         sp = m == 1 ? p : gradedSet.Z(sx, sy);
+                            if (std::isnan(sg) || std::isnan(sp)) continue;
+                            o.planFill += std::max(0.0, sp - sg) * h * h / (m * m);
+                            o.planCut += std::max(0.0, sg - sp) * h * h / (m * m);
+                        }
                     double miss = std::abs(p - z);
                     if (miss <= kTolerance) continue;
                     // Beside an upright side the plan's triangles stand
@@ -1098,6 +1147,37 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
     return o;
 }
 
+// Each body's surfaces at points given in national coordinates ("x y;
+// x y"), the height after each link and the plan's: where a miss comes
+// from.
+void Probe(const std::string& at, const TriSet& groundSet, const TriSet& gradedSet,
+           const std::vector<std::unique_ptr<Body>>& bodies, double ox, double oy)
+{
+    if (const size_t next = at.find(';'); next != std::string::npos) {
+        Probe(at.substr(0, next), groundSet, gradedSet, bodies, ox, oy);
+        Probe(at.substr(next + 1), groundSet, gradedSet, bodies, ox, oy);
+        return;
+    }
+    double x = 0, y = 0;
+    if (std::sscanf(at.c_str(), "%lf %lf", &x, &y) != 2) return;
+    x -= ox, y -= oy;
+    double z = groundSet.Z(x, y);
+    std::printf("probe %s: ground %.4f\n", at.c_str(), z);
+    const Box spot{x - 0.05, y - 0.05, x + 0.05, y + 0.05};
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        if (!bodies[k]->Prepare(spot, -1e9, 1e9)) {
+            std::printf("  E%zu: out of reach, %.4f\n", k + 1, z);
+            continue;
+        }
+        const Surfaces s = bodies[k]->At(x, y);
+        if (bodies[k]->cuts) z = std::min(z, s.cut);
+        if (bodies[k]->fills) z = std::max(z, s.fill);
+        std::printf("  E%zu: cut %.4f fill %.4f%s, %.4f\n", k + 1, s.cut, s.fill,
+                    s.core ? " (core)" : "", z);
+    }
+    std::printf("  plan %.4f\n", gradedSet.Z(x, y));
+}
+
 // Plays one seed and judges it.
 Outcome PlaySeed(uint64_t seed, const fs::path& root)
 {
@@ -1107,17 +1187,23 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     const double scale = survey ? 1.5 : 1.0;
 
     // The bare terrain, once per terrain: the generator's heights.
+    static std::mutex bareMutex;
     static std::map<std::string, std::shared_ptr<PlanContours>> bare;
-    std::shared_ptr<PlanContours>& barePlan = bare[terrain.name];
     const fs::path folder = root / ("seed-" + std::to_string(seed));
     fs::create_directories(folder / "data");
     fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / terrain.file, folder / "data" / terrain.file,
                   fs::copy_options::overwrite_existing);
-    if (!barePlan) {
-        if (Play(folder, terrain.lines + "plan C:\\Output\\ground.svg\nrelease\n") != 0)
-            return o.failure = "the bare terrain did not play", o;
-        barePlan = std::make_shared<PlanContours>(
-            planreading::ReadTerrain(ReadFile(folder / "out" / "ground.svg")));
+    std::shared_ptr<PlanContours> barePlan;
+    {
+        const std::lock_guard<std::mutex> lock(bareMutex);
+        std::shared_ptr<PlanContours>& plan = bare[terrain.name];
+        if (!plan) {
+            if (Play(folder, terrain.lines + "plan C:\\Output\\ground.svg\nrelease\n") != 0)
+                return o.failure = "the bare terrain did not play", o;
+            plan = std::make_shared<PlanContours>(
+                planreading::ReadTerrain(ReadFile(folder / "out" / "ground.svg")));
+        }
+        barePlan = plan;
     }
     const TriSet bareSet(*barePlan, barePlan->originX, barePlan->originY, 8.0);
     const Site site{[&bareSet](double x, double y) { return bareSet.Z(x, y); }, bareSet.all};
@@ -1131,10 +1217,14 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     for (const Earthwork& e : earthworks) o.what += std::string(" ") + kKindNames[int(e.kind)];
     if (outline) o.what += ", at the outline";
 
+    const auto started = std::chrono::steady_clock::now();
     const int status = Play(folder, ScenarioText(terrain, earthworks));
+    o.playSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string out = ReadFile(folder / "stdout.txt");
-    if (status == 124 || status == 137)
-        return o.failure = "the host program did not finish in ten minutes", o;
+    if (status == kTimedOut)
+        return o.failure = "the host program did not finish in " + std::to_string(PlayCap()) + " s",
+               o;
     if (status != 0)
         return o.failure = "exit " + std::to_string(status) + ": " +
                            out.substr(out.size() > 600 ? out.size() - 600 : 0),
@@ -1251,6 +1341,8 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     if (rows.size() != earthworks.size())
         return o.failure = "volume rows: " + std::to_string(rows.size()), o;
 
+    if (const char* probe = std::getenv("LV_GRADED_PROBE"); probe != nullptr && *probe != 0)
+        Probe(probe, groundSet, gradedSet, bodies, ox, oy);
     const Walked w = Walk(groundSet, gradedSet, bodies, ox, oy);
     for (int k = 0; k < kPlaces; ++k)
         o.worst[k] = w.worst[k], o.where[k] = w.where[k], o.area[k] = w.area[k];
@@ -1291,14 +1383,15 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     // no two links change one point.
     const double net = printedFill - printedCut;
     // How many allowances (0.05 % of the printed figure, at least 0.5 m3)
-    // the plan's figure lies off.
-    auto planMiss = [](double printed, double plan) {
-        return std::abs(printed - plan) / std::max(std::abs(printed) * 5e-4, 0.5);
-    };
-    o.planVolumeMiss = planMiss(net, planFill - planCut);
+    // the plan's figure lies off; the net's allowance is the fill's and
+    // the cut's together.
+    const auto allowance = [](double printed) { return std::max(std::abs(printed) * 5e-4, 0.5); };
+    o.planVolumeMiss =
+        std::abs(net - (planFill - planCut)) / (allowance(printedFill) + allowance(printedCut));
     if (!interacting)
-        o.planVolumeMiss = std::max(
-            {o.planVolumeMiss, planMiss(printedFill, planFill), planMiss(printedCut, planCut)});
+        o.planVolumeMiss =
+            std::max({o.planVolumeMiss, std::abs(printedFill - planFill) / allowance(printedFill),
+                      std::abs(printedCut - planCut) / allowance(printedCut)});
     planVolumes.setf(std::ios::fixed);
     planVolumes.precision(3);
     planVolumes << "printed fill " << printedFill << " cut " << printedCut << "; plan fill "
@@ -1384,16 +1477,45 @@ protected:
     fs::path root;
 };
 
+// What the case misses, in a few words each; empty when it holds.
+std::vector<std::string> Misses(const Outcome& o)
+{
+    if (!o.failure.empty()) return {o.failure.substr(0, o.failure.find('\n'))};
+    std::vector<std::string> misses;
+    for (int k = 0; k < kPlaces; ++k)
+        if (o.worst[k] > kTolerance) misses.push_back(kPlaceNames[k]);
+    if (o.uncovered != 0) misses.push_back("uncovered");
+    if (o.volumeMiss > 1.0) misses.push_back("volume");
+    if (o.planVolumeMiss > 1.0) misses.push_back("plan volume");
+    if (!o.contours.empty()) misses.push_back("contours");
+    if (o.insidePlatform != 0) misses.push_back("contours in a platform");
+    return misses;
+}
+
+std::string Joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : ", ") + w;
+    return text;
+}
+
+// The seed's line of the long run's table.
+std::string Summary(uint64_t seed, const Outcome& o)
+{
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "seed %3llu  core %.3f slope %.3f ground %.3f m  volume %5.2f plan %5.2f  "
+                  "contours %zu/%zu  %6.1f s  %s: %s",
+                  (unsigned long long)seed, o.worst[kCore], o.worst[kSlope], o.worst[kGround],
+                  o.volumeMiss, o.planVolumeMiss, o.contours.size(), o.insidePlatform,
+                  o.playSeconds, o.what.c_str(), Misses(o).empty() ? "ok" : "MISS");
+    return line;
+}
+
 void Expect(uint64_t seed, const Outcome& o)
 {
     SCOPED_TRACE(Describe(seed, o));
-    ASSERT_EQ(o.failure, "");
-    for (int k = 0; k < kPlaces; ++k) EXPECT_LE(o.worst[k], kTolerance) << kPlaceNames[k];
-    EXPECT_EQ(o.uncovered, 0u);
-    EXPECT_LE(o.volumeMiss, 1.0);
-    EXPECT_LE(o.planVolumeMiss, 1.0);
-    EXPECT_TRUE(o.contours.empty());
-    EXPECT_EQ(o.insidePlatform, 0u);
+    EXPECT_EQ(Joined(Misses(o)), "");
 }
 
 // The oracle itself, by hand: on flat ground at 100 m a plateau of
@@ -1459,18 +1581,21 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
 
 // Every kind on the grid sample's terrain, which plays quickly: a sloped
 // plateau and a railway over the outline; a plateau, a road and a sidewalk
-// over the outline; two ditches.
+// over the outline; two ditches; a sidewalk under a sloped plateau and
+// another sidewalk, over the outline.
 TEST_F(GradedPropertyTest, FixedSeeds)
 {
-    for (uint64_t seed : {4, 6, 32}) {
+    for (uint64_t seed : {4, 6, 32, 80}) {
         const Outcome o = PlaySeed(seed, root);
         std::printf("%s\n", Describe(seed, o).c_str());
         Expect(seed, o);
     }
 }
 
-// The long run, with LV_GRADED_SEEDS set: every seed's misses and the worst
-// of each kind with its seed.
+// The long run, with LV_GRADED_SEEDS set: a line per seed (its worst
+// misses in metres and in allowances, its contour faults, its play time)
+// and the worst of all with their seeds; LV_GRADED_JOBS=N plays N seeds
+// at once.
 TEST_F(GradedPropertyTest, LongRun)
 {
     const char* seeds = std::getenv("LV_GRADED_SEEDS");
@@ -1478,34 +1603,65 @@ TEST_F(GradedPropertyTest, LongRun)
     uint64_t from = 1, to = std::strtoull(seeds, nullptr, 10);
     if (const char* dash = std::strchr(seeds, '-'))
         from = to, to = std::strtoull(dash + 1, nullptr, 10);
-    double worst[kPlaces + 2] = {};
-    uint64_t worstSeed[kPlaces + 2] = {};
-    size_t failed = 0, contours = 0, inside = 0, uncovered = 0;
-    for (uint64_t seed = from; seed <= to; ++seed) {
-        const Outcome o = PlaySeed(seed, root);
-        std::printf("%s\n", Describe(seed, o).c_str());
-        std::fflush(stdout);
-        if (!o.failure.empty()) {
-            ++failed;
-            continue;
+    const char* jobsText = std::getenv("LV_GRADED_JOBS");
+    const int jobs = std::max(1, jobsText != nullptr ? std::atoi(jobsText) : 1);
+    const char* keep = std::getenv("LV_GRADED_KEEP");
+    const bool keeping = keep != nullptr && *keep != 0;
+
+    std::vector<Outcome> outcomes(to >= from ? to - from + 1 : 0);
+    std::atomic<size_t> next{0};
+    std::mutex printing;
+    const auto work = [&] {
+        for (size_t i; (i = next++) < outcomes.size();) {
+            const uint64_t seed = from + i;
+            outcomes[i] = PlaySeed(seed, root);
+            if (!keeping) fs::remove_all(root / ("seed-" + std::to_string(seed)));
+            const std::lock_guard<std::mutex> lock(printing);
+            if (!Misses(outcomes[i]).empty())
+                std::printf("%s\n", Describe(seed, outcomes[i]).c_str());
+            std::printf("%s\n", Summary(seed, outcomes[i]).c_str());
+            std::fflush(stdout);
         }
-        const double misses[kPlaces + 2] = {o.worst[0], o.worst[1], o.worst[2], o.volumeMiss,
-                                            o.planVolumeMiss};
-        for (int k = 0; k < kPlaces + 2; ++k)
-            if (misses[k] > worst[k]) worst[k] = misses[k], worstSeed[k] = seed;
-        contours += !o.contours.empty(), inside += o.insidePlatform != 0,
-            uncovered += o.uncovered != 0;
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < jobs; ++k) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+
+    // The worst of each figure over the seeds that played, with its seed.
+    enum { kVolume = kPlaces, kPlan, kContours, kTime, kFigures };
+    const char* const names[kFigures] = {"core", "slope",          "ground", "volume",
+                                         "plan", "contour faults", "play"};
+    const char* const units[kFigures] = {" m", " m", " m", " allowances", " allowances", "", " s"};
+    double worst[kFigures] = {};
+    uint64_t worstSeed[kFigures] = {};
+    std::string missed;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const Outcome& o = outcomes[i];
+        const uint64_t seed = from + i;
+        if (const std::vector<std::string> m = Misses(o); !m.empty())
+            missed += " " + std::to_string(seed) + " (" + Joined(m) + ")";
+        const double figures[kFigures] = {
+            o.worst[kCore], o.worst[kSlope],  o.worst[kGround],
+            o.volumeMiss,   o.planVolumeMiss, double(o.contours.size() + o.insidePlatform),
+            o.playSeconds};
+        for (int k = 0; k < kFigures; ++k)
+            if (worstSeed[k] == 0 || figures[k] > worst[k])
+                worst[k] = figures[k], worstSeed[k] = seed;
     }
-    std::printf("seeds %llu-%llu: %zu failed to play\n", (unsigned long long)from,
-                (unsigned long long)to, failed);
-    const char* names[] = {"core", "slope", "ground", "volume (x)", "plan volume (x)"};
-    for (int k = 0; k < kPlaces + 2; ++k)
-        std::printf("  worst %-16s %.4f at seed %llu\n", names[k], worst[k],
-                    (unsigned long long)worstSeed[k]);
-    std::printf(
-        "  seeds with contour faults %zu, with contours inside a platform %zu, with uncovered "
-        "points %zu\n",
-        contours, inside, uncovered);
+    int height = kCore;
+    for (int k : {kSlope, kGround})
+        if (worst[k] > worst[height]) height = k;
+    std::string line = "worst of seeds " + std::to_string(from) + "-" + std::to_string(to) + ": " +
+                       Fixed(worst[height]) + " m on a " + names[height] + " at seed " +
+                       std::to_string(worstSeed[height]) + ";";
+    for (int k = 0; k < kFigures; ++k)
+        line += std::string(" ") + names[k] + " " + Fixed(worst[k], k == kContours ? 0 : 3) +
+                units[k] + " (seed " + std::to_string(worstSeed[k]) + ")" +
+                (k + 1 < kFigures ? "," : "");
+    std::printf("%s\nseeds that miss:%s\n", line.c_str(),
+                missed.empty() ? " none" : missed.c_str());
+    EXPECT_EQ(missed, "");
 }
 
 }  // namespace

@@ -355,6 +355,48 @@ TEST_F(ProjectViewsTest, ContourLinesAtVerticesOnAndJustBelowALevel)
     for (const std::string& fault : ContourFaults(plan, {15.0, 20.0})) ADD_FAILURE() << fault;
 }
 
+// A face of the top standing almost upright (its third corner 3 nm off the
+// line of the other two and 6 m higher), as the graded terrain has up an
+// upright side, holds its 10 m segment: only the skirt, exactly upright,
+// and the bottom go without.
+TEST_F(ProjectViewsTest, ContourLinesCrossAFaceStandingAlmostUpright)
+{
+    const double x0 = 441000.0, y0 = 3750000.0;
+    MeshShape shape;
+    shape.contours = {Square(x0, y0, x0 + 60, y0 + 60, 10.0)};
+    shape.levelLines = {{{x0 + 20, y0 + 30, 12.0}, {x0 + 40, y0 + 30, 12.0}},
+                        {{x0 + 30, y0 + 30 + 3e-9, 18.0}},
+                        {{x0 + 30, y0 + 45, 11.0}}};
+    const API_Element mesh = CreateMesh(shape);
+    ASSERT_NE(mesh.header.type, 0);
+    SaveModel("CLupright");
+    PlaceObject(LibraryPart("LV_CONTOURLINES"),
+                {Text("macro_name", u"CLupright"), Number("quota_minima", 10.0),
+                 Number("quota_massima", 20.0), Number("passo", 5.0)});
+
+    PlanContours plan;
+    std::string problem;
+    ASSERT_TRUE(ReadPlanContours(Plan(), &plan, &problem)) << problem;
+    const auto surface = host.Models().SurfaceOf(mesh.header.guid);
+    ASSERT_TRUE(surface);
+    plan.triangles.clear();
+    size_t upright = 0;
+    for (const auto& corners : surface->triangles) {
+        PlanTriangle t;
+        for (size_t k = 0; k < 3; ++k) {
+            const API_Coord3D& v = surface->vertices[size_t(corners[k])];
+            t.x[k] = v.x - plan.originX, t.y[k] = v.y - plan.originY, t.z[k] = v.z;
+        }
+        const double area =
+            (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
+        upright += std::abs(area) < 1e-5 && *std::max_element(t.z.begin(), t.z.end()) > 17;
+        plan.triangles.push_back(t);
+    }
+    ASSERT_GE(upright, 1u) << "the sliver was not built";
+    ASSERT_NE(plan.levels.find(15.0), plan.levels.end());
+    for (const std::string& fault : ContourFaults(plan, {15.0})) ADD_FAILURE() << fault;
+}
+
 // Without the terrain part it names, or with a model in it that does not
 // read, the object draws nothing and says so; with flag_2d off it draws
 // nothing at all.
