@@ -63,7 +63,7 @@ void ElementDatabase::Restore(Contents contents)
         StoredElement stored;
         stored.record = saved.record;
         for (size_t part = 0; part < MemoPartCount; ++part) {
-            stored.memo.present[part] = (saved.memoParts & (1u << part)) != 0;
+            stored.memo.present.Set(part, (saved.memoParts & (1u << part)) != 0);
             if (part >= saved.parts.size() || saved.parts[part].empty()) continue;
             stored.memo.bytes[part] =
                 part == Params ? PackParamBytes(saved.parts[part]) : std::move(saved.parts[part]);

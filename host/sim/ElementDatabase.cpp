@@ -1124,7 +1124,7 @@ void ElementDatabase::SetToolDefaults(const API_Element& record,
     defaults.record = record;
     GSHandle handle = BuildParamHandle(host.Mem(), params);
     if (handle == nullptr) return;
-    defaults.memo.present[Params] = true;
+    defaults.memo.present.Set(Params, true);
     defaults.memo.bytes[Params] = PackParamHandle(host.Mem(), handle);
     KillParamHandle(host.Mem(), handle);
 }

@@ -115,12 +115,12 @@ void ApplyMemo(Memory& memory, StoredMemo& stored, const API_ElementMemo& memo, 
         if ((memoMask & kPartMask[part]) == 0) continue;
         if (part == MemoParts::EdgeMaterials) {
             const char* block = reinterpret_cast<const char*>(memo.edgeMaterials);
-            stored.present[part] = block != nullptr;
+            stored.present.Set(part, block != nullptr);
             stored.bytes[part].assign(block, block + memory.BlockSize(block));
             continue;
         }
         GSHandle handle = PartHandle(memo, part);
-        stored.present[part] = handle != nullptr;
+        stored.present.Set(part, handle != nullptr);
         stored.bytes[part].clear();
         if (handle != nullptr && part == MemoParts::Params) {
             // The records hold array handles of their own: kept by value.

@@ -46,9 +46,8 @@ inline size_t PartCount(const std::vector<char>& bytes, int part)
 
 // The memo must hold what the element's counts promise, so that readers that
 // walk the counts stay inside the handles.
-template <typename Parts>
-bool MemoFits(API_Element& element, const std::array<bool, MemoParts::MemoPartCount>& present,
-              const Parts& bytes)
+template <typename Present, typename Parts>
+bool MemoFits(API_Element& element, const Present& present, const Parts& bytes)
 {
     auto holds = [&](int part, Int32 count) {
         if (count < 0) return false;

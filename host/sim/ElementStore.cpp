@@ -6,6 +6,9 @@
 
 namespace sim {
 
+// The record and 56 bytes: memo, user data, undo and observer state.
+static_assert(sizeof(StoredElement) <= sizeof(API_Element) + 56);
+
 void ElementStore::ChunkMemory::operator()(Slot* slots) const
 {
     ::operator delete(slots);
@@ -186,7 +189,7 @@ void ShortBytes::assign(const char* begin, const char* end)
         std::memcpy(outside, begin, size);
         std::memcpy(buffer, &outside, sizeof outside);
     }
-    count = size;
+    count = UInt32(size);
     delete[] old;
 }
 

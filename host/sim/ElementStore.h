@@ -66,7 +66,8 @@ private:
 };
 
 // Bytes kept in place up to a few and on the heap beyond: the user data
-// of most elements is a short tag, which then costs no allocation.
+// of some elements is a short tag, which then costs no allocation. Four-byte
+// aligned, so that it packs with the element's other fields.
 class ShortBytes {
 public:
     ShortBytes() = default;
@@ -105,28 +106,44 @@ private:
         std::memcpy(buffer, other.buffer, sizeof buffer);
         other.count = 0;
     }
-    size_t count = 0;
-    char buffer[16];  // the bytes, or where they are
+    UInt32 count = 0;
+    char buffer[sizeof(char*)];  // the bytes, or where they are
+};
+
+// Which memo parts an element has, a bit each.
+class PartSet {
+public:
+    bool operator[](size_t part) const { return (bits >> part & 1u) != 0; }
+    void Set(size_t part, bool present)
+    {
+        bits = UInt16(present ? bits | 1u << part : bits & ~(1u << part));
+    }
+
+private:
+    static_assert(MemoParts::MemoPartCount <= 16);
+    UInt16 bits = 0;
 };
 
 struct StoredMemo {
-    std::array<bool, MemoParts::MemoPartCount> present{};
     PartBytes bytes;
+    PartSet present;
 };
 
-// A million of these make a survey: the fields are packed.
+// A million of these make a survey: each fresh slot is memory the system
+// clears first, so the fields are packed, the small ones into the memo's
+// tail padding.
 struct StoredElement {
     API_Element record;
-    StoredMemo memo;
-    // The user data up to its last non-zero byte, and its whole size.
-    ShortBytes userBytes;
+    [[no_unique_address]] StoredMemo memo;
+    // The user data's header, without its handle.
+    UInt16 userPlatform = 0;
+    Int32 userVersion = 0;
+    // The user data's whole size, and its bytes up to the last non-zero one.
     UInt64 userSize = 0;
     UInt64 madeIn = 0;  // the command that made it, 0 for none
-    // The user data's header, without its handle.
-    Int32 userVersion = 0;
+    ShortBytes userBytes;
     UInt32 userFlags = 0;
     Int32 worksheet = 0;  // the independent worksheet that holds it, 0: the floor plan
-    UInt16 userPlatform = 0;
     bool hasUserData = false;
     bool observed = false;  // the element observer follows it
 };

@@ -20,8 +20,9 @@ TEST_F(ElementStoreTest, UserDataComesBackAtItsSizeWithItsZeros)
     // Short tags stay in the element, longer ones not: both ways, and across.
     for (const std::string& bytes :
          {std::string("a\0b\0\0\0", 6), std::string(750, '\0'), std::string(),
-          std::string(40, 'q') + std::string(3, '\0'), std::string(16, 's'), std::string(17, 't'),
-          std::string("x") + std::string(20, '\0'), std::string("xyz")}) {
+          std::string(40, 'q') + std::string(3, '\0'), std::string(8, 'e'), std::string(9, 'n'),
+          std::string(16, 's'), std::string(17, 't'), std::string("x") + std::string(20, '\0'),
+          std::string("xyz")}) {
         SetUserBytes(point, bytes);
         EXPECT_EQ(UserBytes(point.header.guid), bytes);
     }
