@@ -1117,26 +1117,37 @@ const SurfaceCells& Model3D::CellsOf(Cached& cached,
     return *cached.cells;
 }
 
-Model3D::Cached& Model3D::CacheOf(const API_Guid& guid)
+namespace {
+
+// A cache's entry for guid, made when missing; sweep runs first, before the
+// table can grow.
+template <class Table, class Sweep>
+typename Table::mapped_type& EntryIn(Table& table, const API_Guid& guid, Sweep sweep)
 {
     std::string key = GuidText(guid);
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
-    if (cache.size() + bodyCache.size() > 2 * keptAfterSweep + 16) DropDeleted();
-    Cached& added = cache[std::move(key)];
+    auto found = table.find(key);
+    if (found != table.end()) return found->second;
+    sweep();
+    auto& added = table[std::move(key)];
     added.guid = guid;
     return added;
 }
 
+}  // namespace
+
+Model3D::Cached& Model3D::CacheOf(const API_Guid& guid)
+{
+    return EntryIn(cache, guid, [this] { SweepWhenGrown(); });
+}
+
 Model3D::CachedBody& Model3D::BodyCacheOf(const API_Guid& guid)
 {
-    std::string key = GuidText(guid);
-    auto found = bodyCache.find(key);
-    if (found != bodyCache.end()) return found->second;
+    return EntryIn(bodyCache, guid, [this] { SweepWhenGrown(); });
+}
+
+void Model3D::SweepWhenGrown()
+{
     if (cache.size() + bodyCache.size() > 2 * keptAfterSweep + 16) DropDeleted();
-    CachedBody& added = bodyCache[std::move(key)];
-    added.guid = guid;
-    return added;
 }
 
 // Sweeping only when the caches have doubled keeps each new entry's share of

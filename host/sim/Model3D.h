@@ -253,6 +253,7 @@ private:
     Cached& CacheOf(const API_Guid& guid);
     CachedBody& BodyCacheOf(const API_Guid& guid);
     void DropDeleted();
+    void SweepWhenGrown();
     std::shared_ptr<const MeshSurface> Surface(const API_Guid& guid, Cached& cached);
     // A mesh's volume as its ground's prisms down to the bottom and the
     // graded difference; false (both 0) for anything but a mesh with a surface.

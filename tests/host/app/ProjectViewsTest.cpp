@@ -39,6 +39,22 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
+// The plan's triangles, as the contour scan reads them, from a model's own
+// surface rather than the plan's drawing.
+template <class Surface>
+void TakeSurfaceTriangles(const Surface& surface, PlanContours* plan)
+{
+    plan->triangles.clear();
+    for (const auto& corners : surface.triangles) {
+        PlanTriangle t;
+        for (size_t k = 0; k < 3; ++k) {
+            const API_Coord3D& v = surface.vertices[size_t(corners[k])];
+            t.x[k] = v.x - plan->originX, t.y[k] = v.y - plan->originY, t.z[k] = v.z;
+        }
+        plan->triangles.push_back(t);
+    }
+}
+
 class ProjectViewsTest : public HostTest {
 protected:
     ProjectViewsTest()
@@ -312,15 +328,7 @@ TEST_F(ProjectViewsTest, ContourLinesAtVerticesOnAndJustBelowALevel)
     ASSERT_TRUE(ReadPlanContours(Plan(), &plan, &problem)) << problem;
     const auto surface = host.Models().SurfaceOf(mesh.header.guid);
     ASSERT_TRUE(surface);
-    plan.triangles.clear();
-    for (const auto& corners : surface->triangles) {
-        PlanTriangle t;
-        for (size_t k = 0; k < 3; ++k) {
-            const API_Coord3D& v = surface->vertices[size_t(corners[k])];
-            t.x[k] = v.x - plan.originX, t.y[k] = v.y - plan.originY, t.z[k] = v.z;
-        }
-        plan.triangles.push_back(t);
-    }
+    TakeSurfaceTriangles(*surface, &plan);
     // The scan: a face holds a segment of a level where one vertex lies
     // below it and another above, or two on it and the third below.
     for (const double level : {15.0, 20.0}) {
@@ -379,18 +387,12 @@ TEST_F(ProjectViewsTest, ContourLinesCrossAFaceStandingAlmostUpright)
     ASSERT_TRUE(ReadPlanContours(Plan(), &plan, &problem)) << problem;
     const auto surface = host.Models().SurfaceOf(mesh.header.guid);
     ASSERT_TRUE(surface);
-    plan.triangles.clear();
+    TakeSurfaceTriangles(*surface, &plan);
     size_t upright = 0;
-    for (const auto& corners : surface->triangles) {
-        PlanTriangle t;
-        for (size_t k = 0; k < 3; ++k) {
-            const API_Coord3D& v = surface->vertices[size_t(corners[k])];
-            t.x[k] = v.x - plan.originX, t.y[k] = v.y - plan.originY, t.z[k] = v.z;
-        }
+    for (const PlanTriangle& t : plan.triangles) {
         const double area =
             (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
         upright += std::abs(area) < 1e-5 && *std::max_element(t.z.begin(), t.z.end()) > 17;
-        plan.triangles.push_back(t);
     }
     ASSERT_GE(upright, 1u) << "the sliver was not built";
     ASSERT_NE(plan.levels.find(15.0), plan.levels.end());
