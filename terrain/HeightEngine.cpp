@@ -421,19 +421,26 @@ bool HeightFaceSet::Read(const API_Element& terrain)
     return ReadModel(terrain.header);
 }
 
-bool HeightFaceSet::ReadModel(const API_Elem_Head& element)
+bool HeightFaceSet::ModelOf(const API_Elem_Head& element, Source* model)
 {
     API_ElemInfo3D info{};
     if (HostGetElement3DInfo(element, &info) != NoError) {
         Release();
         return false;
     }
-    const Source model{true, element.guid, UInt64(element.stamp), info.firstBody, info.lastBody};
+    *model = Source{true, element.guid, UInt64(element.stamp), info.firstBody, info.lastBody};
+    return true;
+}
+
+bool HeightFaceSet::ReadModel(const API_Elem_Head& element)
+{
+    Source model;
+    if (!ModelOf(element, &model)) return false;
     // The same model as last time: its faces are still in the set.
     if (IsReadFrom(model) && !near) return true;
     Release();
     BodyReader reader(faces);
-    for (Int32 b = info.firstBody; b <= info.lastBody; ++b)
+    for (Int32 b = model.firstBody; b <= model.lastBody; ++b)
         if (!reader.Read(b)) return false;
     ++generation;
     source = model;
@@ -471,13 +478,8 @@ bool HeightFaceSet::ReadPolygons(Int32 body, UInt32 offset, const GS::Array<Int3
 
 bool HeightFaceSet::ReadNear(const API_Element& terrain, const HeightFaces::Box& box)
 {
-    API_ElemInfo3D info{};
-    if (HostGetElement3DInfo(terrain.header, &info) != NoError) {
-        Release();
-        return false;
-    }
-    const Source model{true, terrain.header.guid, UInt64(terrain.header.stamp), info.firstBody,
-                       info.lastBody};
+    Source model;
+    if (!ModelOf(terrain.header, &model)) return false;
     const bool same = IsReadFrom(model);
     if (same && (!near || Covers(box))) return true;
     if (box.xmax < box.xmin) return ReadModel(terrain.header);
@@ -485,11 +487,11 @@ bool HeightFaceSet::ReadNear(const API_Element& terrain, const HeightFaces::Box&
     // small enough, is read whole.
     const API_Box3D plan{box.xmin, box.ymin, 0.0, box.xmax, box.ymax, 0.0};
     std::vector<GS::Array<Int32>> lists(
-        size_t(std::max(Int32(0), info.lastBody - info.firstBody + 1)));
+        size_t(std::max(Int32(0), model.lastBody - model.firstBody + 1)));
     Int64 total = 0;
-    for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
+    for (Int32 b = model.firstBody; b <= model.lastBody; ++b) {
         Int32 count = 0;
-        if (HostGet3DPolygonsIn(b, plan, &lists[size_t(b - info.firstBody)], &count) != NoError)
+        if (HostGet3DPolygonsIn(b, plan, &lists[size_t(b - model.firstBody)], &count) != NoError)
             return ReadModel(terrain.header);
         total += count;
     }
@@ -500,8 +502,8 @@ bool HeightFaceSet::ReadNear(const API_Element& terrain, const HeightFaces::Box&
         head = terrain.header;
     }
     // A box's faces cut short would answer for none of the model's order.
-    for (Int32 b = info.firstBody; b <= info.lastBody; ++b)
-        if (!ReadPolygons(b, UInt32(b - info.firstBody), lists[size_t(b - info.firstBody)])) {
+    for (Int32 b = model.firstBody; b <= model.lastBody; ++b)
+        if (!ReadPolygons(b, UInt32(b - model.firstBody), lists[size_t(b - model.firstBody)])) {
             Release();
             return false;
         }

@@ -157,6 +157,8 @@ private:
     class BodyReader;
 
     bool IsReadFrom(const Source& model) const;
+    // The model element shows now; false (the set released) when it has none.
+    bool ModelOf(const API_Elem_Head& element, Source* model);
     bool ReadModel(const API_Elem_Head& head);
     // Reads the listed polygons of the body (offset in the model) not read
     // yet, in list order.

@@ -88,7 +88,9 @@ protected:
         e.line.end = {x1, y1};
         EXPECT_EQ(HostCreateElement(&e, nullptr), NoError);
         ElementTag tag;
-        if (tagged) EXPECT_TRUE(tag.Write(TagKind::ConstraintLine, e));
+        if (tagged) {
+            EXPECT_TRUE(tag.Write(TagKind::ConstraintLine, e));
+        }
         return e;
     }
 

@@ -454,7 +454,9 @@ TEST_F(HeightEngineTest, HeightsOfAFewPointsReadTheirFacesOnlyAndAnswerAsAWholeR
         EXPECT_EQ(near.off, expected[b].off) << b;
         // The first spot is read alone; the off-terrain points of the
         // second need the whole outline.
-        if (b == 0) EXPECT_LT(Faces().GetSize(), whole / 20);
+        if (b == 0) {
+            EXPECT_LT(Faces().GetSize(), whole / 20);
+        }
     }
     EXPECT_EQ(Faces().GetSize(), whole);
 }

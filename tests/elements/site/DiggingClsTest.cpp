@@ -388,8 +388,6 @@ TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
     EXPECT_EQ(host.Elements().CurrentDatabase(), APIWind_FloorPlan);
 }
 
-}  // namespace
-
 // On a large terrain a placement reads the graded terrain near the plateau
 // only, and its heights there are those a read of the whole model gives.
 TEST_F(DiggingClsTest, HeightsNearAPlateauOnALargeTerrainAreTheWholeModelsOwn)
@@ -431,5 +429,7 @@ TEST_F(DiggingClsTest, HeightsNearAPlateauOnALargeTerrainAreTheWholeModelsOwn)
         EXPECT_EQ(near[i].z, z) << near[i].x << " " << near[i].y;
     }
 }
+
+}  // namespace
 
 }  // namespace LV_TEST_UNIT
