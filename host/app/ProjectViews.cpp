@@ -26,49 +26,124 @@ using lvhost::TopLevel;
 
 }  // namespace
 
+// Sorts words: dealt by their top 16 bits (those the words use) into
+// buckets, each small and sorted where it lies, so a million places cost
+// about two passes rather than a comparison sort's twenty.
+static void SortWords(std::vector<UInt64>& words, std::vector<UInt64>& buffer)
+{
+    UInt64 all = 0;
+    for (const UInt64 w : words) all |= w;
+    const int width = all != 0 ? 64 - __builtin_clzll(all) : 0;
+    const int shift = std::max(width - 16, 0);
+    std::vector<size_t> start((size_t(1) << 16) + 1);
+    for (const UInt64 w : words) ++start[size_t(w >> shift) + 1];
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    buffer.resize(words.size());
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (const UInt64 w : words) buffer[next[size_t(w >> shift)]++] = w;
+    for (size_t b = 0; b + 1 < start.size(); ++b)
+        if (start[b + 1] - start[b] > 1)
+            std::sort(buffer.begin() + std::ptrdiff_t(start[b]),
+                      buffer.begin() + std::ptrdiff_t(start[b + 1]));
+    words.swap(buffer);
+}
+
+// std::llround without the library call: the nearest whole number, halves
+// away from zero.
+static long long Nearest(double v)
+{
+    if (!(std::fabs(v) < 1e18)) return std::llround(v);
+    long long whole = static_cast<long long>(v);
+    const double part = v - double(whole);
+    if (part >= 0.5)
+        ++whole;
+    else if (part <= -0.5)
+        --whole;
+    return whole;
+}
+
+// How many of the sorted places beyond those of the sorted vertices each
+// place holds, summed: one step through each.
+template <typename Place>
+static size_t Beyond(const std::vector<Place>& vertices, const std::vector<Place>& places)
+{
+    size_t out = 0;
+    size_t v = 0;
+    for (size_t p = 0; p < places.size();) {
+        const Place& here = places[p];
+        const size_t first = p;
+        while (p < places.size() && places[p] == here) ++p;
+        while (v < vertices.size() && vertices[v] < here) ++v;
+        size_t standing = 0;
+        for (; v < vertices.size() && vertices[v] == here; ++v) ++standing;
+        if (p - first > standing) out += p - first - standing;
+    }
+    return out;
+}
+
 // The survey points the terrain leaves out: those none of its vertices
 // stands for. A vertex is one survey point's copy (they coincide to the
 // micrometre); of two points at one place, one is left out. Both sides
 // sorted by place: at each place, the points beyond its vertices are out.
-static size_t PointsLeftOut(const Terrain& terrain, const std::vector<const API_Element*>& points)
+// A place is one word when the survey spans less than 2^32 micrometres each
+// way (4 km), as most do, else a pair.
+static size_t PointsLeftOut(const Terrain& terrain, const std::vector<API_Coord>& points)
 {
     using Key = std::pair<long long, long long>;
-    const auto key = [](double x, double y) {
-        return std::make_pair(std::llround(x * 1e6), std::llround(y * 1e6));
+    const auto key = [](double x, double y) { return Key{Nearest(x * 1e6), Nearest(y * 1e6)}; };
+    const std::vector<API_Coord3D>& ground = terrain.ground->vertices;
+    long long x0 = std::numeric_limits<long long>::max(), y0 = x0;
+    long long x1 = std::numeric_limits<long long>::min(), y1 = x1;
+    const auto extend = [&](double x, double y) {
+        const Key k = key(x, y);
+        x0 = std::min(x0, k.first), x1 = std::max(x1, k.first);
+        y0 = std::min(y0, k.second), y1 = std::max(y1, k.second);
     };
+    for (const API_Coord3D& v : ground) extend(v.x, v.y);
+    for (const API_Coord& p : points) extend(p.x, p.y);
+    constexpr UInt64 kSpan = (UInt64(1) << 32) - 1;
+    if (x1 < x0 || (UInt64(x1) - UInt64(x0) <= kSpan && UInt64(y1) - UInt64(y0) <= kSpan)) {
+        const auto word = [&](double x, double y) {
+            const Key k = key(x, y);
+            return (UInt64(k.first) - UInt64(x0)) << 32 | (UInt64(k.second) - UInt64(y0));
+        };
+        std::vector<UInt64> vertices, placed, buffer;
+        vertices.reserve(ground.size());
+        for (const API_Coord3D& v : ground) vertices.push_back(word(v.x, v.y));
+        placed.reserve(points.size());
+        for (const API_Coord& p : points) placed.push_back(word(p.x, p.y));
+        SortWords(vertices, buffer);
+        SortWords(placed, buffer);
+        return Beyond(vertices, placed);
+    }
     std::vector<Key> vertices, placed;
-    vertices.reserve(terrain.ground->vertices.size());
-    for (const API_Coord3D& v : terrain.ground->vertices) vertices.push_back(key(v.x, v.y));
+    vertices.reserve(ground.size());
+    for (const API_Coord3D& v : ground) vertices.push_back(key(v.x, v.y));
     placed.reserve(points.size());
-    for (const API_Element* e : points)
-        placed.push_back(key(e->hotspot.position.x, e->hotspot.position.y));
+    for (const API_Coord& p : points) placed.push_back(key(p.x, p.y));
     std::sort(vertices.begin(), vertices.end());
     std::sort(placed.begin(), placed.end());
-    size_t out = 0;
-    auto vertex = vertices.begin();
-    for (auto point = placed.begin(); point != placed.end();) {
-        const auto pointEnd = std::upper_bound(point, placed.end(), *point);
-        vertex = std::lower_bound(vertex, vertices.end(), *point);
-        const auto vertexEnd = std::upper_bound(vertex, vertices.end(), *point);
-        const size_t here = size_t(pointEnd - point), standing = size_t(vertexEnd - vertex);
-        if (here > standing) out += here - standing;
-        point = pointEnd, vertex = vertexEnd;
-    }
-    return out;
+    return Beyond(vertices, placed);
 }
 
 void PrintReport(sim::HostSim& host, std::ostream& out)
 {
     const auto F = [](double value) { return lvhost::Fixed(value); };
     out << "Project report\n";
-    const auto hotspots = ElementsOf(host, API_HotspotID);
+    // The points' places are read once, for their extent and for each terrain.
+    std::vector<API_Coord> hotspots;
+    {
+        const auto records = ElementsOf(host, API_HotspotID);
+        hotspots.reserve(records.size());
+        for (const API_Element* e : records) hotspots.push_back(e->hotspot.position);
+    }
     out << "  survey points (hotspots): " << hotspots.size();
     if (!hotspots.empty()) {
         double x0 = std::numeric_limits<double>::max(), x1 = std::numeric_limits<double>::lowest();
         double y0 = x0, y1 = x1;
-        for (const API_Element* e : hotspots) {
-            x0 = std::min(x0, e->hotspot.position.x), x1 = std::max(x1, e->hotspot.position.x);
-            y0 = std::min(y0, e->hotspot.position.y), y1 = std::max(y1, e->hotspot.position.y);
+        for (const API_Coord& c : hotspots) {
+            x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+            y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
         }
         out << ", x " << F(x0) << " to " << F(x1) << ", y " << F(y0) << " to " << F(y1);
     }

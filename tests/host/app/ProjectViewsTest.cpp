@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "APIAddon.h"
 #include "APIElements.h"
 #include "APIOperations.h"
+#include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
@@ -203,6 +206,67 @@ TEST_F(ProjectViewsTest, TerrainPointsAndObjectsAreDrawnAndCounted)
               std::string::npos)
         << report;
     EXPECT_NE(report.find("Oak & Ash's: 1"), std::string::npos) << report;
+}
+
+// The survey points a terrain leaves out, counted place by place against a
+// plain tally of its vertices, whatever order the points were made in: the
+// terrain's order, reversed, shuffled, or with a run moved far ahead; some
+// points twice, some outside the outline, some on its corners; the survey
+// narrow or kilometres wide.
+TEST_F(ProjectViewsTest, SurveyPointsLeftOutAreCountedInAnyOrder)
+{
+    struct Place {
+        double x, y;
+    };
+    std::mt19937 random(84);
+    std::uniform_int_distribution<int> cell(1, 59);
+    std::vector<Place> level;
+    for (int i = 0; i < 300; ++i) level.push_back({cell(random) * 0.5, cell(random) * 0.5});
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 30, 30, 1.0)};
+    for (const Place& p : level) shape.levelLines.push_back({{p.x, p.y, 2.0}});
+    const API_Element mesh = CreateMesh(shape);
+    ASSERT_NE(mesh.header.type, 0);
+    const auto ground = host.Models().GroundOf(mesh.header.guid);
+    ASSERT_TRUE(ground);
+    std::map<std::pair<long long, long long>, long> tally;
+    const auto at = [](double x, double y) {
+        return std::make_pair(std::llround(x * 1000), std::llround(y * 1000));
+    };
+    for (const API_Coord3D& v : ground->vertices) --tally[at(v.x, v.y)];
+
+    std::vector<Place> points = level;
+    points.insert(points.begin() + 10, {0, 0});                      // a corner
+    points.insert(points.begin() + 200, {40, 40});                   // outside
+    points.insert(points.end(), level.begin(), level.begin() + 20);  // twice
+    const std::vector<std::pair<const char*, std::function<void(std::vector<Place>&)>>> orders = {
+        {"as made", [](std::vector<Place>&) {}},
+        {"reversed", [](std::vector<Place>& p) { std::reverse(p.begin(), p.end()); }},
+        {"shuffled", [&](std::vector<Place>& p) { std::shuffle(p.begin(), p.end(), random); }},
+        {"a run moved ahead",
+         [](std::vector<Place>& p) { std::rotate(p.begin() + 50, p.begin() + 150, p.end()); }},
+    };
+    // A point 5 km off makes the survey too wide for places of one word.
+    for (const auto& [name, reorder] : orders)
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (wide ? ", wide" : ""));
+            std::vector<Place> made = points;
+            if (wide) made.push_back({5000, 5});
+            reorder(made);
+            for (const Place& p : made) Hotspot(p.x, p.y);
+            auto counts = tally;
+            for (const Place& p : made) ++counts[at(p.x, p.y)];
+            long out = 0;
+            for (const auto& [place, count] : counts) out += std::max(count, 0L);
+            const std::string report = Report();
+            EXPECT_NE(report.find(", " + std::to_string(out) + " of " +
+                                  std::to_string(made.size()) + " survey points left out of it\n"),
+                      std::string::npos)
+                << report;
+            GS::Array<API_Guid> all;
+            ASSERT_EQ(host.Elements().GetElementList(API_HotspotID, &all), NoError);
+            ASSERT_EQ(HostDeleteElements(all), NoError);
+        }
 }
 
 // The scale bar is a round length drawn to the plan's scale; the legend
