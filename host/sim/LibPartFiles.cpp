@@ -4,9 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "APIAddon.h"
 #include "FileSystem.h"
@@ -324,22 +321,18 @@ bool LoadLibPartFile(FileSystem& files, const std::string& path, LibPartFile* pa
                      std::string* error)
 {
     *part = LibPartFile();
-    std::filesystem::path real;
-    std::error_code failure;
-    if (files.MapPath(GS::UniString(path.c_str()), &real) != NoError ||
-        !std::filesystem::is_regular_file(real, failure)) {
+    const GS::UniString location(path.c_str());
+    std::uintmax_t size = 0;
+    if (!files.FileSize(location, &size)) {
         *error = "no such file";
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(real, failure);
-    if (failure || size > kMaxFileBytes) {
+    if (size > kMaxFileBytes) {
         *error = "file too large";
         return false;
     }
-    std::ifstream file(real, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) {
+    std::string text;
+    if (!files.FileBytes(location, &text)) {
         *error = "file cannot be read";
         return false;
     }

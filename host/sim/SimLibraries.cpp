@@ -55,6 +55,18 @@ void Libraries::SetLoaded(std::vector<std::string> folders)
 {
     loaded.clear();
     for (std::string& folder : folders) loaded.push_back(WithoutTrailingBackslash(folder));
+    KeepEmbeddedInMemory();
+}
+
+void Libraries::SetEmbeddedIndex(Int32 index)
+{
+    embeddedIndex = index;
+    KeepEmbeddedInMemory();
+}
+
+void Libraries::KeepEmbeddedInMemory()
+{
+    host.Files().KeepInMemory(GS::UniString(EmbeddedFolder().c_str()));
 }
 
 Libraries::Setup Libraries::Saved() const
@@ -69,6 +81,7 @@ void Libraries::Restore(Setup setup)
     missingNames = std::move(setup.missing);
     partIndexes = std::move(setup.partIndexes);
     uniqueIds = std::move(setup.uniqueIds);
+    KeepEmbeddedInMemory();
 }
 
 bool Libraries::Check(const Setup& setup, std::string* fault)
@@ -155,22 +168,15 @@ std::map<Int32, Int32> Libraries::GiveIndexesBack(PartEntries& entries)
 
 std::string Libraries::FindPartIn(const std::string& folder, const std::string& name)
 {
-    std::filesystem::path real;
-    if (host.Files().MapPath(GS::UniString(folder.c_str()), &real) != NoError) return {};
-    std::error_code error;
-    std::vector<std::string> matches;
-    for (std::filesystem::directory_iterator it(real, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string file = it->path().filename().string();
+    std::vector<std::string> files;
+    host.Files().FileNames(GS::UniString(folder.c_str()), &files);
+    for (const std::string& file : files) {
         const size_t dot = file.rfind('.');
-        if (dot == std::string::npos || file.compare(0, dot, name) != 0 || dot != name.size() ||
-            !EqualNoCase(file.substr(dot + 1), "gsm") || !it->is_regular_file(error))
-            continue;
-        matches.push_back(file);
+        if (dot == name.size() && file.compare(0, dot, name) == 0 &&
+            EqualNoCase(file.substr(dot + 1), "gsm"))
+            return folder + "\\" + file;
     }
-    if (matches.empty()) return {};
-    std::sort(matches.begin(), matches.end());
-    return folder + "\\" + matches.front();
+    return {};
 }
 
 GSErrCode Libraries::PartCount(Int32* count)
@@ -179,20 +185,13 @@ GSErrCode Libraries::PartCount(Int32* count)
     if (GSErrCode err = host.Failures().Check(operation)) return Log(operation, err);
     if (count == nullptr) return Log(operation, APIERR_BADPARS);
     for (const std::string& folder : loaded) {
-        std::filesystem::path real;
-        if (host.Files().MapPath(GS::UniString(folder.c_str()), &real) != NoError) continue;
-        std::error_code error;
         std::vector<std::string> files;
-        for (std::filesystem::directory_iterator it(real, error), end; !error && it != end;
-             it.increment(error)) {
-            const std::string file = it->path().filename().string();
+        host.Files().FileNames(GS::UniString(folder.c_str()), &files);
+        for (const std::string& file : files) {
             const size_t dot = file.rfind('.');
-            if (dot != std::string::npos && dot > 0 && EqualNoCase(file.substr(dot + 1), "gsm") &&
-                it->is_regular_file(error))
-                files.push_back(file);
+            if (dot != std::string::npos && dot > 0 && EqualNoCase(file.substr(dot + 1), "gsm"))
+                IndexOf(folder + "\\" + file);
         }
-        std::sort(files.begin(), files.end());
-        for (const std::string& file : files) IndexOf(folder + "\\" + file);
     }
     *count = Int32(partIndexes.size());
     return Log(operation + " " + std::to_string(*count), NoError);
@@ -435,6 +434,7 @@ GSErrCode Libraries::SetLibraries(const GS::Array<API_LibraryInfo>* libraries)
     }
     loaded = std::move(folders);
     if (embeddedIndex >= Int32(loaded.size())) embeddedIndex = -1;
+    KeepEmbeddedInMemory();
     return Log(line, NoError);
 }
 

@@ -26,8 +26,10 @@ public:
     // "\"; tests and the host program set it up and look at it.
     void SetLoaded(std::vector<std::string> folders);
     const std::vector<std::string>& Loaded() const { return loaded; }
-    // The index, in the loaded list, of the project's embedded library; -1 none.
-    void SetEmbeddedIndex(Int32 index) { embeddedIndex = index; }
+    // The index, in the loaded list, of the project's embedded library; -1
+    // none. The project file holds that library, so the host keeps its files
+    // in memory (FileSystem::KeepInMemory).
+    void SetEmbeddedIndex(Int32 index);
     // The host knows a part of that name (a placed object uses it) but no
     // loaded library holds it: a search finds it with its definition missing.
     void MarkMissing(const std::string& name) { missingNames.insert(name); }
@@ -111,6 +113,8 @@ private:
     std::string FindPartIn(const std::string& folder, const std::string& name);
     Int32 IndexOf(const std::string& key);
     GSErrCode Log(const std::string& line, GSErrCode code);
+    // Keeps the files of the embedded library, as it is now, in memory.
+    void KeepEmbeddedInMemory();
 
     HostSim& host;
     std::vector<std::string> loaded;

@@ -1,8 +1,8 @@
 #include "SimProjectData.h"
 
 #include <cstring>
-#include <filesystem>
 #include <set>
+#include <vector>
 
 #include "ElementDatabase.h"
 #include "FileSystem.h"
@@ -152,20 +152,15 @@ namespace {
 bool ReadFolderFiles(HostSim& host, const std::string& folder,
                      std::map<std::string, std::string>* files)
 {
-    std::filesystem::path real;
-    if (host.Files().MapPath(GS::UniString(folder.c_str()), &real) != NoError) return false;
-    std::error_code error;
-    if (!std::filesystem::exists(real, error)) return true;
-    for (std::filesystem::directory_iterator it(real, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(".lvtmp-", 0) == 0 || !it->is_regular_file(error)) continue;
+    std::vector<std::string> names;
+    if (!host.Files().FileNames(GS::UniString(folder.c_str()), &names)) return false;
+    for (const std::string& name : names) {
         std::string bytes;
         const std::string path = folder + "\\" + name;
         if (!host.Files().FileBytes(GS::UniString(path.c_str()), &bytes)) return false;
         (*files)[name] = std::move(bytes);
     }
-    return !error;
+    return true;
 }
 
 // Empties the library folder of its files and puts these in; false when a
@@ -173,15 +168,12 @@ bool ReadFolderFiles(HostSim& host, const std::string& folder,
 bool ReplaceFolderFiles(HostSim& host, const std::string& folder,
                         const std::map<std::string, std::string>& files)
 {
-    std::filesystem::path real;
-    if (host.Files().MapPath(GS::UniString(folder.c_str()), &real) != NoError) return false;
-    std::error_code error;
-    std::filesystem::create_directories(real, error);
-    std::vector<std::filesystem::path> old;
-    for (std::filesystem::directory_iterator it(real, error), end; !error && it != end;
-         it.increment(error))
-        if (!it->is_directory(error)) old.push_back(it->path());
-    for (const std::filesystem::path& file : old) std::filesystem::remove(file, error);
+    const GS::UniString place(folder.c_str());
+    std::vector<std::string> old;
+    if (!host.Files().MakeFolders(place)) return false;
+    host.Files().FileNames(place, &old);
+    for (const std::string& name : old)
+        host.Files().RemoveFile(GS::UniString((folder + "\\" + name).c_str()));
     bool written = true;
     for (const auto& [name, bytes] : files) {
         const std::string path = folder + "\\" + name;

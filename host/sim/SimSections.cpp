@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "APIErrors.h"
@@ -289,12 +288,14 @@ GSErrCode SectionService::CreateLibPart(API_LibPart* libPart)
     if (name.empty() || length == 256 || name.find_first_of("\\/:") != std::string::npos ||
         name == "." || name == "..")
         return Log(line, APIERR_BADPARS);
-    std::filesystem::path real;
-    if (GSErrCode err = host.Files().MapPath(GS::UniString(folder.c_str()), &real))
-        return Log(line, err);
-    std::error_code error;
-    if (!std::filesystem::is_directory(real, error)) return Log(line, IOERR_NOT_FOUND);
-    if (!overwrite && std::filesystem::exists(real / (name + ".gsm"), error))
+    Int32 type = IO::Folder::Missing;
+    if (host.Files().ItemAt(GS::UniString(folder.c_str()), &type) == IOERR_BAD_LOCATION)
+        return Log(line, IOERR_BAD_LOCATION);
+    if (type != IO::Folder::FolderItem) return Log(line, IOERR_NOT_FOUND);
+    if (!overwrite &&
+        host.Files().ItemAt(GS::UniString((folder + "\\" + name + ".gsm").c_str()), &type) ==
+            NoError &&
+        type != IO::Folder::Missing)
         return Log(line, APIERR_NAMEEXISTS);
     const size_t parentLength = strnlen(libPart->parentId, sizeof libPart->parentId);
     pending = Pending{folder, name, {}, std::string(libPart->parentId, parentLength)};
@@ -360,12 +361,13 @@ GSErrCode SectionService::DeleteLibPart(const IO::Location& location)
     if (dot == std::string::npos || path.find('\\', dot) != std::string::npos ||
         !EqualNoCase(path.substr(dot + 1), "gsm"))
         return Log(line, APIERR_BADPARS);
-    std::filesystem::path real;
-    if (GSErrCode err = host.Files().MapPath(location.HostPath(), &real)) return Log(line, err);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(real, error)) return Log(line, IOERR_NOT_FOUND);
+    Int32 type = IO::Folder::Missing;
+    if (host.Files().ItemAt(location.HostPath(), &type) == IOERR_BAD_LOCATION)
+        return Log(line, IOERR_BAD_LOCATION);
+    std::uintmax_t size = 0;
+    if (!host.Files().FileSize(location.HostPath(), &size)) return Log(line, IOERR_NOT_FOUND);
     KeepForUndo(path);
-    if (!std::filesystem::remove(real, error)) return Log(line, IOERR_ACCESS_DENIED);
+    if (!host.Files().RemoveFile(location.HostPath())) return Log(line, IOERR_ACCESS_DENIED);
     const Int32 index = host.Libs().PartFileIndex(path);
     std::erase_if(written, [index](const auto& entry) { return entry.first.first == index; });
     return Log(line, NoError);
@@ -412,12 +414,10 @@ SectionService::PartState SectionService::StateOf(const std::string& path)
 void SectionService::PutBack(PartState& state)
 {
     const GS::UniString path(state.path.c_str());
-    if (state.file) {
+    if (state.file)
         host.Files().PutFile(path, *state.file);
-    } else if (std::filesystem::path real; host.Files().MapPath(path, &real) == NoError) {
-        std::error_code error;
-        std::filesystem::remove(real, error);
-    }
+    else
+        host.Files().RemoveFile(path);
     const Int32 index = state.sections.empty() ? host.Libs().KnownPartFileIndex(state.path)
                                                : host.Libs().PartFileIndex(state.path);
     std::erase_if(written, [index](const auto& entry) { return entry.first.first == index; });

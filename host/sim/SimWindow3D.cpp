@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "APIErrors.h"
 #include "ElementDatabase.h"
@@ -111,11 +110,10 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
         return Log(line, APIERR_BADPARS);
     const std::string folder = path.substr(0, cut);
     const std::string name = path.substr(cut + 1, dot - cut - 1);
-    std::filesystem::path real;
-    if (GSErrCode err = host.Files().MapPath(GS::UniString(folder.c_str()), &real))
-        return Log(line, err);
-    std::error_code error;
-    if (!std::filesystem::is_directory(real, error)) return Log(line, IOERR_NOT_FOUND);
+    Int32 type = IO::Folder::Missing;
+    if (host.Files().ItemAt(GS::UniString(folder.c_str()), &type) == IOERR_BAD_LOCATION)
+        return Log(line, IOERR_BAD_LOCATION);
+    if (type != IO::Folder::FolderItem) return Log(line, IOERR_NOT_FOUND);
 
     std::vector<API_Guid> content;
     if (shown) {

@@ -436,6 +436,130 @@ TEST_F(FileSystemTest, FileObjectsLiveInHostMemory)
     ExpectNoLeaks();
 }
 
+// The answers of the steps a host and an add-on take on the files of a
+// folder, one line each: a folder on disk is the oracle for one kept in
+// memory.
+std::vector<std::string> PlayInFolder(sim::HostSim& host, const std::u16string& folder)
+{
+    std::vector<std::string> answers;
+    const auto at = [&](const char16_t* name) { return GS::UniString(folder + u"\\" + name); };
+    const auto say = [&](const std::string& what, auto answer) {
+        answers.push_back(what + " " + std::to_string(answer));
+    };
+    const auto type = [&](const GS::UniString& path) {
+        Int32 kind = -1;
+        const GSErrCode err = host.Files().GetItemType(path, &kind);
+        return std::to_string(err) + "/" + std::to_string(kind);
+    };
+    const auto bytes = [&](const char16_t* name) {
+        std::string read = "<none>";
+        host.Files().FileBytes(at(name), &read);
+        return read;
+    };
+    const auto write = [&](const char16_t* name, Int32 mode, UInt64 position,
+                           const std::string& text) {
+        IO::File file(IO::Location(at(name)), IO::File::Ignore);
+        GSErrCode err = file.Open(mode);
+        if (err == NoError && position != 0) err = file.SetDataPosition(position);
+        if (err == NoError) err = file.WriteBin(text.data(), text.size());
+        const GSErrCode closed = file.IsOpen() ? file.Close() : NoError;
+        return err != NoError ? err : closed;
+    };
+    const auto names = [&] {
+        std::vector<std::string> files;
+        const bool read = host.Files().FileNames(GS::UniString(folder), &files);
+        std::string all = read ? "" : "<unread>";
+        for (const std::string& name : files) all += name + "|";
+        return all;
+    };
+
+    answers.push_back("folder " + type(GS::UniString(folder)) + " names " + names());
+    say("write in a missing folder", write(u"a.txt", IO::File::WriteEmptyMode, 0, "x"));
+    say("put", host.Files().PutFile(at(u"a.gsm"), "one"));
+    answers.push_back("folder " + type(GS::UniString(folder)));
+    say("write", write(u"B.txt", IO::File::WriteEmptyMode, 0, "0123456789"));
+    say("append", write(u"b.TXT", IO::File::AppendMode, 0, "AB"));
+    answers.push_back("bytes " + bytes(u"B.TXT"));
+    say("write past the end", write(u"gap.bin", IO::File::WriteEmptyMode, 2, "xy"));
+    answers.push_back("bytes " + bytes(u"gap.bin"));
+    {
+        IO::File file(IO::Location(at(u"b.txt")));
+        say("read status", file.GetStatus());
+        say("open", file.Open(IO::File::ReadMode));
+        UInt64 length = 0;
+        say("length", file.GetDataLength(&length));
+        say("is", length);
+        char buffer[16] = {};
+        UInt64 read = 99;
+        say("position", file.SetDataPosition(8));
+        say("read 3", file.ReadBin(buffer, 3, &read));
+        answers.push_back(std::string(buffer, read));
+        say("read 10", file.ReadBin(buffer, 10, &read));
+        answers.push_back(std::string(buffer, read));
+        say("write while reading", file.WriteBin("x", 1));
+        say("close", file.Close());
+    }
+    // A failed write keeps the file as it was.
+    host.Failures().FailNthCall("WriteFile", 1, IOERR_ACCESS_DENIED);
+    say("failed write", write(u"a.gsm", IO::File::WriteEmptyMode, 0, "two"));
+    answers.push_back("bytes " + bytes(u"a.gsm"));
+    say("folder", host.Files().CreateFolder(at(u"Sub")));
+    say("folder again", host.Files().CreateFolder(at(u"sub")));
+    say("folder over a file", host.Files().CreateFolder(at(u"A.GSM")));
+    say("folder in a missing one", host.Files().CreateFolder(at(u"none\\x")));
+    say("open a folder", write(u"SUB", IO::File::WriteEmptyMode, 0, "x"));
+    say("put over a folder", host.Files().PutFile(at(u"sub"), "x"));
+    say("open a missing file", IO::File(IO::Location(at(u"none.txt"))).GetStatus());
+    {
+        IO::File missing(IO::Location(at(u"none.txt")), IO::File::Ignore);
+        say("read a missing file", missing.Open(IO::File::ReadMode));
+    }
+    for (const char16_t* name : {u"A.GSM", u"sub", u"none", u"sub\\deeper"})
+        answers.push_back("type " + type(at(name)));
+    std::uintmax_t size = 0;
+    say("size", host.Files().FileSize(at(u"B.txt"), &size));
+    say("is", size);
+    say("size of a folder", host.Files().FileSize(at(u"sub"), &size));
+    answers.push_back("names " + names());
+    say("remove", host.Files().RemoveFile(at(u"A.gsm")));
+    say("remove again", host.Files().RemoveFile(at(u"a.gsm")));
+    say("remove a folder", host.Files().RemoveFile(at(u"Sub")));
+    say("made", host.Files().MakeFolders(at(u"sub")));
+    answers.push_back("names " + names() + " in the folder " + type(at(u"Sub")));
+    say("open files", host.Files().OpenFileCount());
+    return answers;
+}
+
+// A folder kept in memory answers every step as the same folder on disk
+// does, without a look at the disk, and what changed reaches the disk when
+// the folder is let go; what the disk held before it was kept stays.
+TEST_F(FileSystemTest, AFolderKeptInMemoryAnswersAsOnDisk)
+{
+    const std::vector<std::string> onDisk = PlayInFolder(host, u"C:\\Disk\\Lib");
+    ASSERT_TRUE(host.Files().PutFile(U(u"C:\\Kept\\old.txt"), "old"));
+    ASSERT_TRUE(host.Files().PutFile(U(u"C:\\Kept\\gone.txt"), "gone"));
+    host.Files().KeepInMemory(U(u"C:\\Kept\\Lib"));
+    host.Files().CountDiskCallsIn(U(u"C:\\Kept\\Lib"));
+    EXPECT_EQ(PlayInFolder(host, u"c:\\kept\\LIB"), onDisk);
+    // Only for its folders, which stay on disk: the folder and "Sub" made,
+    // a folder and a type asked for in "sub".
+    EXPECT_EQ(host.Files().DiskCallsCounted(), 4u);
+    const fs::path real = Real(u"C:\\Kept\\Lib");
+    EXPECT_EQ(Entries(real), std::vector<std::string>{"Sub"});
+
+    // A folder kept with files already in it.
+    host.Files().KeepInMemory(U(u"C:\\Kept"));
+    EXPECT_EQ(Entries(real), (std::vector<std::string>{"B.txt", "Sub", "gap.bin"}));
+    std::string stored;
+    ASSERT_TRUE(host.Files().FileBytes(U(u"C:\\KEPT\\OLD.TXT"), &stored));
+    EXPECT_EQ(stored, "old");
+    ASSERT_TRUE(host.Files().RemoveFile(U(u"C:\\Kept\\gone.txt")));
+    ASSERT_TRUE(host.Files().PutFile(U(u"C:\\Kept\\new.txt"), "new"));
+    EXPECT_TRUE(fs::exists(Real(u"C:\\Kept\\gone.txt")));
+    host.Files().KeepInMemory(GS::UniString());
+    EXPECT_EQ(Entries(Real(u"C:\\Kept")), (std::vector<std::string>{"Lib", "new.txt", "old.txt"}));
+}
+
 TEST(FileSystemSandbox, TemporaryRootIsRemovedAndAGivenRootKept)
 {
     fs::path temporary;
@@ -455,6 +579,15 @@ TEST(FileSystemSandbox, TemporaryRootIsRemovedAndAGivenRootKept)
         EXPECT_TRUE(fs::is_directory(given / "C" / "Users" / "User" / "AppData" / "Roaming"));
     }
     EXPECT_TRUE(fs::exists(given / "C" / "x.txt"));
+    // A folder kept in memory reaches a given root when the host goes.
+    {
+        sim::HostSim host;
+        host.Files().SetRoot(given);
+        host.Files().KeepInMemory(U(u"C:\\Lib"));
+        ASSERT_TRUE(host.Files().PutFile(U(u"C:\\Lib\\part.gsm"), "part"));
+        EXPECT_FALSE(fs::exists(given / "C" / "Lib" / "part.gsm"));
+    }
+    EXPECT_TRUE(fs::exists(given / "C" / "Lib" / "part.gsm"));
     fs::remove_all(given);
 }
 

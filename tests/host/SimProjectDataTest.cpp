@@ -65,11 +65,10 @@ sim::ProjectContents Snapshot(sim::HostSim& host)
     contents.libraries = host.Libs().Saved();
     contents.partParams = host.Params().AllPartParams();
     contents.sections = host.Sections().Saved();
-    std::filesystem::path folder;
-    EXPECT_EQ(host.Files().MapPath(GS::UniString(kEmbedded), &folder), NoError);
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::vector<std::string> names;
+    EXPECT_TRUE(host.Files().FileNames(GS::UniString(kEmbedded), &names));
+    for (const std::string& name : names) {
         std::string bytes;
-        const std::string name = entry.path().filename().string();
         EXPECT_TRUE(host.Files().FileBytes(
             GS::UniString((std::string(kEmbedded) + "\\" + name).c_str()), &bytes));
         contents.embeddedFiles[name] = bytes;
@@ -196,9 +195,10 @@ void BuildProject(sim::HostSim& host)
     ASSERT_EQ(db.SetUserData(&point.header, &userData), NoError);
     host.Mem().KillHandle(userData.dataHdl);
     // Moved onto the locked layer, where it can no longer be changed.
-    ASSERT_TRUE(db.EditStored(point.header.guid, [&](API_Element& record, const sim::ElementDatabase::PlanParts&) {
-        record.header.layer = layer.header.index;
-    }));
+    ASSERT_TRUE(db.EditStored(point.header.guid,
+                              [&](API_Element& record, const sim::ElementDatabase::PlanParts&) {
+                                  record.header.layer = layer.header.index;
+                              }));
 
     API_Element object;
     std::memset(&object, 0, sizeof object);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@
 #include "FileSystem.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
+#include "ProjectFile.h"
 #include "SimInterface.h"
 #include "SimLibraries.h"
 #include "SimNotify.h"
+#include "SimProjectData.h"
 #include "TextUnits.h"
 #include "dialogs/settings/ContourLineDialogs.h"
 #include "foundation/LibPartLookup.h"
@@ -206,6 +209,41 @@ TEST_F(ContourLinesTest, ACommandOnATerrainWithoutContoursPlacesOneObject)
     EXPECT_EQ(Utf8(tag.terrainRef), Utf8(GuidToTQString(terrain.header.guid)));
     EXPECT_EQ(host.Elements().UndoStepNames(), std::vector<std::string>{"External command"});
     EXPECT_EQ(gAppData->contourLineSettings.pen, 21);
+}
+
+// The parts the command writes into the project's embedded library wait on
+// no disk; a save then holds them, and a save after its undo or its redo is
+// byte for byte the save before the command or after it.
+TEST_F(ContourLinesTest, TheCommandsPartsWaitOnNoDiskAndTheSavesHoldThem)
+{
+    const auto save = [&] {
+        const GS::UniString path(u"C:\\Saved\\project.lvp");
+        std::string bytes;
+        EXPECT_EQ(host.Project().SaveProject(path), NoError);
+        EXPECT_TRUE(host.Files().FileBytes(path, &bytes));
+        return bytes;
+    };
+    // The dialog looks the object's part up, cancelled or not.
+    EXPECT_EQ(Command([](sim::DialogDriver& d) { d.Click(kCancel); }), 0);
+    const std::string before = save();
+    host.Files().CountDiskCallsIn(GS::UniString(u"C:\\Project\\Embedded"));
+    const API_Element object = PlaceOne();
+    EXPECT_EQ(host.Files().DiskCallsCounted(), 0u);
+    const std::string after = save();
+
+    sim::ProjectContents saved;
+    std::string fault;
+    ASSERT_TRUE(sim::ReadProjectFile(after, &saved, &fault)) << fault;
+    const std::string part = Text(object, "macro_name");
+    EXPECT_EQ(saved.embeddedFiles, (std::map<std::string, std::string>{
+                                       {part + ".gsm", "libpart \"" + part + "\" object\nend\n"},
+                                       {"tmpCL.gsm", kTemporaryContourPart}}));
+
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    EXPECT_EQ(save(), before);
+    ASSERT_TRUE(host.Elements().RedoLastStep());
+    EXPECT_EQ(save(), after);
+    EXPECT_EQ(host.Files().DiskCallsCounted(), 0u);
 }
 
 TEST_F(ContourLinesTest, ACommandOnAnExistingObjectWritesOnlyWhatTheUserChanged)
