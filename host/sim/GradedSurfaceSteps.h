@@ -54,7 +54,8 @@ public:
     // Where the graded height bends or steps along a known line: each body's
     // core border and creases, and its rays as far as they change the
     // ground; a line across which the height steps goes in as its two
-    // offsets. Each goes in as a chain of edges, splitting what it crosses.
+    // offsets; where two bodies' surfaces meet, their meeting. Each goes in
+    // as a chain of edges, splitting what it crosses.
     void InsertLines();
 
     // Every triangle checked against the graded height at samples on its
