@@ -94,6 +94,23 @@ bool Flat(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
     return !(Orient(a, b, c.x, c.y) > 2 * kSnap * longest);
 }
 
+// Whether two bodies have one shape, as a plateau's cut and fill objects
+// have: their surfaces meet only on their own lines.
+bool SameShape(const PartBody& a, const PartBody& b)
+{
+    const auto& p = a.BendLines();
+    const auto& q = b.BendLines();
+    if (&a == &b) return true;
+    if (p.size() != q.size()) return false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i].size() != q[i].size()) return false;
+        for (size_t k = 0; k < p[i].size(); ++k)
+            if (p[i][k].x != q[i][k].x || p[i][k].y != q[i][k].y || p[i][k].z != q[i][k].z)
+                return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace grading {
@@ -794,7 +811,7 @@ void Refinement::InsertMeetings()
         for (size_t j = i + 1; j < all.size(); ++j) {
             const GradedOperation& p = *all[i];
             const GradedOperation& q = *all[j];
-            if (p.body == q.body) continue;
+            if (SameShape(*p.body, *q.body)) continue;
             const PlanBox both{std::max({p.reach.x0, q.reach.x0, mesh.x0}),
                                std::max({p.reach.y0, q.reach.y0, mesh.y0}),
                                std::min({p.reach.x1, q.reach.x1, mesh.x1}),
