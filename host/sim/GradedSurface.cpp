@@ -46,6 +46,10 @@ constexpr double kSnap = 1e-6;
 constexpr double kReachPiece = 1.0;
 // A ray is followed in steps of this, as far as the links change the ground.
 constexpr double kRayStep = 0.25;
+// Two bodies' surfaces are taken to meet where they lie this near.
+constexpr double kMeeting = 1e-6;
+// A meeting is told from either side this far off it.
+constexpr double kMeetingSide = 1e-4;
 // No more vertices than this are added to one surface.
 constexpr size_t kMostAdded = 6000000;
 // No triangle is turned more often than this: between two close lines of
@@ -88,6 +92,23 @@ bool Flat(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
                             (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
                             (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y)}));
     return !(Orient(a, b, c.x, c.y) > 2 * kSnap * longest);
+}
+
+// Whether two bodies have one shape, as a plateau's cut and fill objects
+// have: their surfaces meet only on their own lines.
+bool SameShape(const PartBody& a, const PartBody& b)
+{
+    const auto& p = a.BendLines();
+    const auto& q = b.BendLines();
+    if (&a == &b) return true;
+    if (p.size() != q.size()) return false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i].size() != q[i].size()) return false;
+        for (size_t k = 0; k < p[i].size(); ++k)
+            if (p[i][k].x != q[i][k].x || p[i][k].y != q[i][k].y || p[i][k].z != q[i][k].z)
+                return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -700,6 +721,131 @@ void Refinement::InsertLines()
         InsertSteps(stepPieces);
         stepPieces.clear();
     }
+    InsertMeetings();
+}
+
+void Refinement::Meet(const PartBody::Plane& a, const PartBody::Plane& b, const PlanBox& within,
+                      std::vector<API_Coord>* ends)
+{
+    // z_a - z_b = f + h . (p - a.at) vanishes on the line o + t d.
+    const double hx = a.gx - b.gx, hy = a.gy - b.gy, h = std::hypot(hx, hy);
+    if (!(h > 1e-9)) return;
+    const double f = a.at.z - (b.at.z + b.gx * (a.at.x - b.at.x) + b.gy * (a.at.y - b.at.y));
+    const double ox = a.at.x - f * hx / (h * h), oy = a.at.y - f * hy / (h * h);
+    const double dx = -hy / h, dy = hx / h;
+    // The line within both regions and the box: at + t rate >= 0 for each.
+    double t0 = -std::numeric_limits<double>::infinity(), t1 = -t0;
+    const auto keep = [&](double at, double rate) {
+        if (rate > 0)
+            t0 = std::max(t0, -at / rate);
+        else if (rate < 0)
+            t1 = std::min(t1, -at / rate);
+        else if (at < 0)
+            t1 = t0 - 1;
+    };
+    for (const auto* region : {&a.region, &b.region})
+        for (size_t k = 0; k < region->size() && t0 <= t1; ++k) {
+            const API_Coord& e0 = (*region)[k];
+            const API_Coord& e1 = (*region)[(k + 1) % region->size()];
+            const double ex = e1.x - e0.x, ey = e1.y - e0.y;
+            keep(ex * (oy - e0.y) - ey * (ox - e0.x), ex * dy - ey * dx);
+        }
+    keep(ox - within.x0, dx), keep(within.x1 - ox, -dx);
+    keep(oy - within.y0, dy), keep(within.y1 - oy, -dy);
+    if (!(t1 - t0 > kShortest)) return;
+    // The stretches where the graded height is the one plane's on one side
+    // of the line and the other's on the other: there it bends on the line.
+    const auto side = [&](double x, double y, const PartBody::Plane& plane) {
+        double g = 0;
+        if (!GroundAt(x, y, &g)) return false;
+        const double z = plane.at.z + plane.gx * (x - plane.at.x) + plane.gy * (y - plane.at.y);
+        return std::fabs(GradedHeight(all, x, y, base + g) - z) <= kMeeting;
+    };
+    const double sx = kMeetingSide * hx / h, sy = kMeetingSide * hy / h;
+    const auto active = [&](double t) {
+        const double x = ox + t * dx, y = oy + t * dy;
+        return (side(x + sx, y + sy, a) && side(x - sx, y - sy, b)) ||
+               (side(x + sx, y + sy, b) && side(x - sx, y - sy, a));
+    };
+    // Where a stretch begins or ends, to a hair.
+    const auto edge = [&](double in, double out) {
+        while (std::fabs(out - in) > kSnap) {
+            const double mid = 0.5 * (in + out);
+            (active(mid) ? in : out) = mid;
+        }
+        return in;
+    };
+    const auto insert = [&](double from, double to, bool open0, bool open1) {
+        if (!(to - from > kShortest)) return;
+        InsertLine({{ox + from * dx, oy + from * dy, 0}, {ox + to * dx, oy + to * dy, 0}});
+        if (ends == nullptr) return;
+        if (open0) ends->push_back({ox + from * dx, oy + from * dy});
+        if (open1) ends->push_back({ox + to * dx, oy + to * dy});
+    };
+    const int n = std::max(1, int(std::ceil((t1 - t0) / kRayStep)));
+    double from = 0, last = 0;
+    bool was = false, open = false;
+    for (int k = 0; k <= n; ++k) {
+        const double t = t0 + (t1 - t0) * k / n;
+        const bool is = active(t);
+        if (is && !was) from = k == 0 ? t : edge(t, last), open = k > 0;
+        if (!is && was) insert(from, edge(last, t), open, true);
+        was = is, last = t;
+    }
+    if (was) insert(from, t1, open, false);
+}
+
+void Refinement::InsertMeetings()
+{
+    // Two bodies' surfaces (a fill's slope and a later cut's, a deck and a
+    // slope cutting into it) meet where neither meets the ground: there the
+    // graded height bends along a line that a triangle's samples can all
+    // miss, a wedge of one surface between the other and the ground.
+    std::vector<std::vector<PartBody::Plane>> planes(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const PlanBox& r = all[i]->reach;
+        planes[i] = all[i]->body->Planes(all[i]->cut, std::hypot(r.x1 - r.x0, r.y1 - r.y0));
+    }
+    std::vector<API_Coord> ends;
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const GradedOperation& p = *all[i];
+            const GradedOperation& q = *all[j];
+            if (SameShape(*p.body, *q.body)) continue;
+            const PlanBox both{std::max({p.reach.x0, q.reach.x0, mesh.x0}),
+                               std::max({p.reach.y0, q.reach.y0, mesh.y0}),
+                               std::min({p.reach.x1, q.reach.x1, mesh.x1}),
+                               std::min({p.reach.y1, q.reach.y1, mesh.y1})};
+            if (both.Empty()) continue;
+            for (const PartBody::Plane& a : planes[i])
+                for (const PartBody::Plane& b : planes[j]) {
+                    ends.clear();
+                    Meet(a, b, both, &ends);
+                    // Where such a line ends on the ground, the lines where
+                    // each meets the ground start: a wedge of the ground or
+                    // of one surface between them, as narrow there.
+                    for (const API_Coord& e : ends)
+                        cells.ForEachNear(PlanBox{e.x, e.y, e.x, e.y}, [&](UInt32 o) {
+                            const auto& t = groundSurface.triangles[groundOf[o]];
+                            const API_Coord3D& u = groundSurface.vertices[size_t(t[0])];
+                            const API_Coord3D& v = groundSurface.vertices[size_t(t[1])];
+                            const API_Coord3D& w = groundSurface.vertices[size_t(t[2])];
+                            const double area = Orient(u, v, w.x, w.y);
+                            if (!(area > 0)) return;
+                            const double spare = -kSnap * std::sqrt(area);
+                            if (Orient(u, v, e.x, e.y) < spare || Orient(v, w, e.x, e.y) < spare ||
+                                Orient(w, u, e.x, e.y) < spare)
+                                return;
+                            const PartBody::Plane ground{
+                                {u.x, u.y, base + u.z},
+                                ((v.z - u.z) * (w.y - u.y) - (w.z - u.z) * (v.y - u.y)) / area,
+                                ((v.x - u.x) * (w.z - u.z) - (w.x - u.x) * (v.z - u.z)) / area,
+                                {{u.x, u.y}, {v.x, v.y}, {w.x, w.y}}};
+                            Meet(a, ground, both, nullptr);
+                            Meet(b, ground, both, nullptr);
+                        });
+                }
+        }
 }
 
 void Refinement::InsertSteps(std::vector<StepPiece>& pieces)

@@ -54,7 +54,8 @@ public:
     // Where the graded height bends or steps along a known line: each body's
     // core border and creases, and its rays as far as they change the
     // ground; a line across which the height steps goes in as its two
-    // offsets. Each goes in as a chain of edges, splitting what it crosses.
+    // offsets; where two bodies' surfaces meet, their meeting. Each goes in
+    // as a chain of edges, splitting what it crosses.
     void InsertLines();
 
     // Every triangle checked against the graded height at samples on its
@@ -99,6 +100,15 @@ private:
     // A body's steps: their offset lines, joined where pieces meet, and
     // the corners between them.
     void InsertSteps(std::vector<StepPiece>& pieces);
+    // Where two bodies' surfaces meet each other: the line their planes
+    // share, as far as the graded height lies on both.
+    void InsertMeetings();
+    // The line where two planes meet, in the stretches within both planes'
+    // regions and the box where the graded height is the one plane's on
+    // one side and the other's on the other; where a stretch stops short
+    // of the regions, its end.
+    void Meet(const PartBody::Plane& a, const PartBody::Plane& b, const PlanBox& within,
+              std::vector<API_Coord>* ends);
     Int32 SplitEdge(Int32 t, int k, double s);
     Int32 SplitTriangle(Int32 t, double x, double y);
     // Turns edge k of t (no ground edge, no line) to the quad's other diagonal.

@@ -746,6 +746,58 @@ bool PartBody::BeyondEnd(double x, double y, size_t part) const
     return false;
 }
 
+std::vector<PartBody::Plane> PartBody::Planes(bool cut, double reach) const
+{
+    std::vector<Plane> planes;
+    if (!(cut ? hasCut : hasFill) || !section.empty()) return planes;
+    const auto add = [&](const API_Coord3D& at, double gx, double gy,
+                         std::vector<API_Coord> region) {
+        double area = 0;
+        for (size_t i = 0; i < region.size(); ++i) {
+            const API_Coord& a = region[i];
+            const API_Coord& b = region[(i + 1) % region.size()];
+            area += (a.x - at.x) * (b.y - at.y) - (b.x - at.x) * (a.y - at.y);
+        }
+        if (area == 0) return;
+        if (area < 0) std::reverse(region.begin(), region.end());
+        planes.push_back({at, gx, gy, std::move(region)});
+    };
+    if (core == Core::Polygon)
+        add({origin.x, origin.y, level}, gradient.x, gradient.y,
+            {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}});
+    for (const auto& t : triangles) {
+        const double ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
+        const double vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
+        const double det = ux * vy - vx * uy;
+        if (det == 0) continue;
+        add(t[0], (uz * vy - vz * uy) / det, (ux * vz - vx * uz) / det,
+            {Plan(t[0]), Plan(t[1]), Plan(t[2])});
+    }
+    for (const BorderPart& part : parts) {
+        const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
+        const double length = std::hypot(dx, dy);
+        if (!(length > 0)) continue;
+        const double ux = dx / length, uy = dy / length, along = (part.b.z - part.a.z) / length;
+        // A channel's sides rise from its bottom's edge, halfBottom off its path.
+        const double offset = channel ? halfBottom : 0.0;
+        const auto band = [&](double from, double to) {
+            return std::vector<API_Coord>{{part.a.x - uy * from, part.a.y + ux * from},
+                                          {part.b.x - uy * from, part.b.y + ux * from},
+                                          {part.b.x - uy * to, part.b.y + ux * to},
+                                          {part.a.x - uy * to, part.a.y + ux * to}};
+        };
+        if (channel && offset > 0) add(part.a, along * ux, along * uy, band(-offset, offset));
+        const double tan = channel ? minTanCut : cut ? part.tanCut : part.tanFill;
+        if (tan == kNone) continue;
+        const double k = cut ? tan : -tan;
+        // Left of the part (side 1) the distance is (p - a) . (-uy, ux).
+        for (const double side : {1.0, -1.0})
+            add({part.a.x, part.a.y, part.a.z - k * offset}, along * ux - k * side * uy,
+                along * uy + k * side * ux, band(side * offset, side * (offset + reach)));
+    }
+    return planes;
+}
+
 PlanBox PartBody::CutReach(double high) const
 {
     if (!hasCut || !(high > designLow)) return {};

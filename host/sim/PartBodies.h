@@ -71,6 +71,18 @@ public:
         double ux, uy;
     };
     const std::vector<Ray>& Rays() const { return rays; }
+    // A plane of the cut (or fill) surface over a convex region of the plan
+    // it may be the surface on: z = at.z + gx (x - at.x) + gy (y - at.y).
+    struct Plane {
+        API_Coord3D at;
+        double gx, gy;
+        std::vector<API_Coord> region;  // counter-clockwise
+    };
+    // The planes the surface is made of: a core's (over its box or its
+    // triangles), each sloped part's face on either side of it out to
+    // reach, a channel's bottom and sides. Not the cones round corners, nor
+    // a drawn cross-section's pieces.
+    std::vector<Plane> Planes(bool cut, double reach) const;
     // The body's narrowest width: finer features are not expected.
     double Narrowest() const { return narrowest; }
     // The steepest its cut (or fill) surface rises anywhere, and whether it

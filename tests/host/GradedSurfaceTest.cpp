@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -939,6 +940,84 @@ TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
     EXPECT_LT(m.worst, 1e-3) << m.where;
 }
 
+// The plan distance from (x, y) to a convex ring, 0 inside it.
+double ToRing(const std::vector<API_Coord>& ring, double x, double y)
+{
+    double d = std::numeric_limits<double>::infinity();
+    bool inside = true;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const API_Coord& a = ring[i];
+        const API_Coord& b = ring[(i + 1) % ring.size()];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t =
+            std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        d = std::min(d, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
+        inside = inside && dx * (y - a.y) - dy * (x - a.x) >= 0;
+    }
+    return inside ? 0.0 : d;
+}
+
+// A high yard at 112 m filling at 68 degrees and a low one at 107 m
+// cutting at 56 degrees, on the plane ground, their sides 0.6 m apart at
+// y = 60 and 4 m at y = 140: the cut's slope runs into the fill's and, past
+// y = 123.5, meets the ground beyond the fill's toe. There the fill's slope
+// stands between the cut's and the ground, in a wedge 10 to 30 cm wide that
+// narrows to nothing where the three meet.
+struct TwoYards {
+    std::vector<API_Coord> high{{40, 60}, {100, 60}, {100, 140}, {40, 140}},
+        low{{100.6, 60}, {160, 60}, {160, 140}, {104, 140}};
+    double tanFill = std::tan(68 * M_PI / 180), tanCut = std::tan(56 * M_PI / 180);
+    std::vector<GradedOperation> Operations() const
+    {
+        std::vector<GradedOperation> ops =
+            CutThenFill(PartBody::Platform(high, 112.0, {0, 0}, {0, 0}, 1.0, tanFill));
+        for (const GradedOperation& op :
+             CutThenFill(PartBody::Platform(low, 107.0, {0, 0}, {0, 0}, tanCut, 1.0)))
+            ops.push_back(op);
+        ops[2].identity = 3, ops[3].identity = 4;
+        sim::SetReaches(ops, 90, 130);
+        return ops;
+    }
+    double Graded(double x, double y) const
+    {
+        const double dh = ToRing(high, x, y), dl = ToRing(low, x, y);
+        const double z = std::max(std::min(Ground(x, y), 112 + dh), 112 - dh * tanFill);
+        return std::max(std::min(z, 107 + dl * tanCut), 107 - dl);
+    }
+    // Where near the sides the fill's slope (0), the cut's (1) and the
+    // ground (2) are z = c + ax x + ay y.
+    std::array<std::array<double, 3>, 3> Planes() const
+    {
+        const double side = std::hypot(3.4, 80);
+        return {{{112 + 100 * tanFill, -tanFill, 0},
+                 {107 + 7844 * tanCut / side, -80 * tanCut / side, 3.4 * tanCut / side},
+                 {100, 0.08, 0.03}}};
+    }
+    // Where planes i and j meet at y.
+    double MeetAt(int i, int j, double y) const
+    {
+        const auto p = Planes();
+        return -(p[size_t(i)][0] - p[size_t(j)][0] + (p[size_t(i)][2] - p[size_t(j)][2]) * y) /
+               (p[size_t(i)][1] - p[size_t(j)][1]);
+    }
+};
+
+TEST(GradedSurfaceTest, WhereAYardsFillMeetsANeighboursCutTheDisplayBendsOnTheirMeeting)
+{
+    // The wedge's crest and its sides lie between the samples of the
+    // ground's wide triangles, and run out at one point.
+    const sim::MeshSurface ground = PlaneGround();
+    const TwoYards yards;
+    sim::MeshSurface graded;
+    sim::GradeSurface(ground, 0.0, yards.Operations(), &graded);
+    // Along the sides, in squares of 8 m.
+    for (double y0 = 60; y0 < 140; y0 += 8) {
+        const Miss m = Missed(graded, 0.05, 160, 97, y0,
+                              [&](double x, double y, size_t) { return yards.Graded(x, y); });
+        EXPECT_LT(m.worst, kDrawn) << m.where;
+    }
+}
+
 // ---- The steps of one grading, each run up to itself and read.
 
 // Whether every neighbour link of the refinement's triangles is answered
@@ -1079,6 +1158,35 @@ TEST(GradedSurfaceStepsTest, TheLinesGoInAndAStepGoesInBesideTheBody)
     }
     EXPECT_FALSE(r.NearStep(100, 80));
     EXPECT_FALSE(r.Steps().empty());
+}
+
+TEST(GradedSurfaceStepsTest, WhereTwoBodiesMeetTheirLineGoesInAndTheToesFromWhereItEnds)
+{
+    const sim::MeshSurface ground = PlaneGround();
+    const TwoYards yards;
+    const std::vector<GradedOperation> ops = yards.Operations();
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    EXPECT_TRUE(Linked(r));
+    // The crest, from the high yard's side to where the fill's toe and the
+    // cut's meet; from there both toes.
+    double lo = 100, hi = 140;
+    while (hi - lo > 1e-9) {
+        const double mid = 0.5 * (lo + hi);
+        (yards.MeetAt(0, 2, mid) < yards.MeetAt(1, 2, mid) ? hi : lo) = mid;
+    }
+    const double apex = lo, top = (100 - yards.MeetAt(0, 1, 0)) /
+                                  (yards.MeetAt(0, 1, 1) - yards.MeetAt(0, 1, 0));
+    ASSERT_GT(top - apex, 1.0);
+    for (double f = 0.02; f < 1; f += 0.04) {
+        const double y = apex + f * (top - apex);
+        EXPECT_TRUE(OnAnEdge(r, yards.MeetAt(0, 1, y), y)) << y;
+    }
+    for (double y = apex + 0.01; y < apex + 0.2; y += 0.02) {
+        EXPECT_TRUE(OnAnEdge(r, yards.MeetAt(0, 2, y), y)) << y;
+        EXPECT_TRUE(OnAnEdge(r, yards.MeetAt(1, 2, y), y)) << y;
+    }
 }
 
 TEST(GradedSurfaceStepsTest, ASideStepsOnlyWhereItStandsUpright)
