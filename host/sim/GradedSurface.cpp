@@ -153,10 +153,14 @@ void Refinement::TakeReached()
     }
     std::vector<char> border(groundSurface.edges.size() + 1, 0);
     for (const auto& b : groundSurface.border) border[size_t(b[2])] = 1;
+    outlineSides.assign(groundOf.size(), 0);
     for (size_t o = 0; o < groundOf.size(); ++o)
         for (int k = 0; k < 3; ++k) {
             const Int32 e = std::abs(groundSurface.triangleEdges[groundOf[o]][size_t(k)]);
-            if (border[size_t(e)]) continue;
+            if (border[size_t(e)]) {
+                outlineSides[o] |= UInt8(1u << k);
+                continue;
+            }
             const auto [at, fresh] = firstOnEdge.emplace(e, Int32(o * 3 + size_t(k)));
             if (fresh) {
                 tris[o].n[size_t(k)] = kBeyond;
@@ -553,8 +557,14 @@ void Refinement::InsertLine(const std::vector<API_Coord3D>& line)
                 const API_Coord3D& a = groundSurface.vertices[size_t(t[size_t(k)])];
                 const API_Coord3D& b = groundSurface.vertices[size_t(t[size_t((k + 1) % 3)])];
                 const double spare = kSnap * std::hypot(b.x - a.x, b.y - a.y);
-                const double at = Orient(a, b, p.x, p.y) + spare;
-                const double slope = Orient(a, b, q.x, q.y) - Orient(a, b, p.x, p.y);
+                const double atP = Orient(a, b, p.x, p.y), atQ = Orient(a, b, q.x, q.y);
+                // Across the terrain's outline the piece inside ends on it,
+                // where its end goes in as a split of the outline's edge: a
+                // hair beyond, nothing would hold it. Between the reached
+                // triangles the spare joins their pieces.
+                const bool along = std::fabs(atP) <= spare && std::fabs(atQ) <= spare;
+                const double at = atP + ((outlineSides[o] >> k) & 1u && !along ? 0.0 : spare);
+                const double slope = atQ - atP;
                 if (slope == 0) {
                     if (at < 0) from = 2;
                 } else if (slope > 0) {

@@ -131,6 +131,9 @@ private:
     // Per origin its ground triangle and its pieces.
     std::vector<UInt32> groundOf;
     std::vector<std::vector<Int32>> pieces;
+    // Per origin, which of its edges (bit k: corner k to k + 1) are the
+    // terrain's outline.
+    std::vector<UInt8> outlineSides;
     // Origins by cells over their boxes.
     BoxCells cells;
     std::vector<Step> steps;

@@ -1050,6 +1050,50 @@ TEST(GradedSurfaceStepsTest, ASegmentGoesOnFromAVertexLyingOnAFarEdge)
     }
 }
 
+TEST(GradedSurfaceStepsTest, ASegmentAcrossTheOutlineGoesInFromWhereItCrossesIt)
+{
+    // A survey's coordinates, where a point a hair beyond the outline lies
+    // there only to rounding: segments entering across the east side at
+    // many angles go in from the outline on, their first vertex a split of
+    // the outline's edge.
+    const double east = 441890, south = 3750150;
+    const auto ground = [&](double x, double y) {
+        return API_Coord3D{x, y, 100 + 0.08 * (x - east) + 0.03 * (y - south)};
+    };
+    sim::MeshPlan plan;
+    plan.contours.push_back({ground(east - 120, south), ground(east, south),
+                             ground(east, south + 120), ground(east - 120, south + 120)});
+    for (int i = 1; i < 4; ++i)
+        plan.levelLines.push_back({ground(east - 30.0 * i + 3, south + 27.0 * i + 5)});
+    sim::MeshSurface surface;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &surface));
+    const auto body = PartBody::Platform({{east - 100, south + 10},
+                                          {east + 20, south + 10},
+                                          {east + 20, south + 110},
+                                          {east - 100, south + 110}},
+                                         100.0, {0, 0}, {0, 0}, 1.0, 1.0);
+    ASSERT_TRUE(body);
+    const std::vector<GradedOperation> ops = CutThenFill(body);
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        sim::grading::Refinement r(surface, 0.0, ops);
+        r.TakeReached();
+        // From outside to 40 m inside, crossing at 5 m to 115 m north.
+        const double angle = (i - 11.5) * 0.06, cross = south + 5 + 4.7 * i;
+        const double ux = -std::cos(angle), uy = std::sin(angle);
+        const API_Coord3D from{east - 7.3 * ux, cross - 7.3 * uy, 0};
+        const API_Coord3D to{east + 40 * ux, cross + 40 * uy, 0};
+        r.InsertLine({from, to});
+        EXPECT_TRUE(Linked(r));
+        bool crossing = false;
+        for (const API_Coord3D& v : r.Points())
+            crossing = crossing || (v.x == east && std::fabs(v.y - cross) < 1e-6);
+        EXPECT_TRUE(crossing);
+        for (double f = 0.001; f < 1; f += 0.05)
+            EXPECT_TRUE(OnAnEdge(r, east + f * (to.x - east), cross + f * (to.y - cross))) << f;
+    }
+}
+
 TEST(GradedSurfaceStepsTest, TheLinesGoInAndAStepGoesInBesideTheBody)
 {
     const sim::MeshSurface ground = PlaneGround();
