@@ -31,6 +31,8 @@ constexpr double kStepBand = 0.012;
 // border, and the triangles up the step add next to no volume.
 constexpr double kStepInside = 1e-5;
 constexpr double kStepOutside = 0.001;
+// A point this near a step's line lies on it.
+constexpr double kStepLine = 1e-7;
 // Across a line, a change of more than this over 2 mm (plus what its
 // steepest slope makes there) is a step.
 constexpr double kStepHeight = 0.004;
@@ -216,8 +218,15 @@ bool Refinement::StepSpan(double x, double y, double* low, double* high) const
         f = std::clamp(f, 0.0, 1.0);
         if (!(std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) || !(length2 > 0))
             continue;
-        near = true;
         const double length = std::sqrt(length2), nx = -dy / length, ny = dx / length;
+        // Along the step, on its lines and beyond them each side keeps its
+        // own height: only the triangles between them stand up the step.
+        const double along = (x - s.a.x) * dx + (y - s.a.y) * dy;
+        const double offset = (x - s.a.x) * nx + (y - s.a.y) * ny;
+        if (along > 0 && along < length2 &&
+            (offset <= s.low + kStepLine || offset >= s.high - kStepLine))
+            continue;
+        near = true;
         for (const double side : {-kStepBand, kStepBand}) {
             const double sx = x + side * nx, sy = y + side * ny;
             double g = 0;
@@ -769,7 +778,11 @@ void Refinement::InsertSteps(std::vector<StepPiece>& pieces)
                     }
                 }
     for (const StepPiece& piece : pieces) {
-        Step s{piece.a, piece.b, {}};
+        Step s{piece.a,
+               piece.b,
+               {},
+               std::min(piece.side[0], piece.side[1]),
+               std::max(piece.side[0], piece.side[1])};
         s.box.Add(piece.a.x, piece.a.y), s.box.Add(piece.b.x, piece.b.y);
         s.box = s.box.Grown(kStepBand);
         steps.push_back(s);

@@ -30,6 +30,9 @@ public:
     struct Step {
         API_Coord3D a{}, b{};
         PlanBox box;
+        // Its two lines' offsets, signed to the left of a to b, the lower
+        // first.
+        double low = 0, high = 0;
     };
     // A step's piece of a line while the body's lines go in: its two
     // offsets (signed, to the left of a to b) and their ends.

@@ -896,6 +896,42 @@ TEST(GradedSurfaceTest, UpAnUprightSideTheDrawnSurfaceKeepsBetweenTheHeightsOnEi
     EXPECT_LT(worst, kDrawn) << where;
 }
 
+TEST(GradedSurfaceTest, InsideAnUprightSideTheDrawnSurfaceBendsWhereALaterFillCrossesIt)
+{
+    // A strip sunk 2 m into the plane ground along y = 100, upright on both
+    // sides, then a yard 20 m north whose fill slope runs over it: inside
+    // the strip the height is the slope's until the strip's bottom rises
+    // above it, and the ground beside stays higher, so both sides step all
+    // along. The bend meets each side between the ground's vertices; the
+    // inside keeps its height up to a hair of the side.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto sunk = [](double x, double y) { return API_Coord3D{x, y, Ground(x, y) - 2}; };
+    const auto strip =
+        PartBody::Strip({sunk(30, 100.5), sunk(170, 100.5)}, {sunk(30, 99.5), sunk(170, 99.5)},
+                        PartBody::kNone, PartBody::kNone, PartBody::kNone, PartBody::kNone);
+    const auto yard = PartBody::Platform({{70, 110}, {130, 110}, {130, 130}, {70, 130}}, 120.0,
+                                         {0, 0}, {0, 0}, 3.0, 1.0);
+    ASSERT_TRUE(strip && yard);
+    std::vector<GradedOperation> ops = CutThenFill(strip);
+    for (GradedOperation op : CutThenFill(yard)) ops.push_back(op);
+    sim::SetReaches(ops, 90, 130);
+    sim::MeshSurface graded;
+    sim::GradeSurface(ground, 0.0, ops, &graded);
+    const auto want = [](double x, double y) {
+        const double inside = y >= 99.5 && y <= 100.5 ? Ground(x, y) - 2 : Ground(x, y);
+        return std::max(inside, 120 - (110 - y));
+    };
+    double worst = 0;
+    std::string where;
+    for (double x = 90; x < 125; x += 0.125)
+        for (const double y : {100.5 - 0.009, 100.5 - 0.004, 100.5 - 0.002, 99.5 + 0.002,
+                               99.5 + 0.004, 99.5 + 0.009}) {
+            const double miss = std::fabs(DrawnAt(graded, x, y) - want(x, y));
+            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, kDrawn) << where;
+}
+
 TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
 {
     // A yard 13 m below the ground at its east side, whose cut slope meets
