@@ -31,6 +31,8 @@ constexpr double kStepBand = 0.012;
 // border, and the triangles up the step add next to no volume.
 constexpr double kStepInside = 1e-5;
 constexpr double kStepOutside = 0.001;
+// A point this near a step's line lies on it.
+constexpr double kStepLine = 1e-7;
 // Across a line, a change of more than this over 2 mm (plus what its
 // steepest slope makes there) is a step.
 constexpr double kStepHeight = 0.004;
@@ -174,10 +176,14 @@ void Refinement::TakeReached()
     }
     std::vector<char> border(groundSurface.edges.size() + 1, 0);
     for (const auto& b : groundSurface.border) border[size_t(b[2])] = 1;
+    outlineSides.assign(groundOf.size(), 0);
     for (size_t o = 0; o < groundOf.size(); ++o)
         for (int k = 0; k < 3; ++k) {
             const Int32 e = std::abs(groundSurface.triangleEdges[groundOf[o]][size_t(k)]);
-            if (border[size_t(e)]) continue;
+            if (border[size_t(e)]) {
+                outlineSides[o] |= UInt8(1u << k);
+                continue;
+            }
             const auto [at, fresh] = firstOnEdge.emplace(e, Int32(o * 3 + size_t(k)));
             if (fresh) {
                 tris[o].n[size_t(k)] = kBeyond;
@@ -233,8 +239,15 @@ bool Refinement::StepSpan(double x, double y, double* low, double* high) const
         f = std::clamp(f, 0.0, 1.0);
         if (!(std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) || !(length2 > 0))
             continue;
-        near = true;
         const double length = std::sqrt(length2), nx = -dy / length, ny = dx / length;
+        // Along the step, on its lines and beyond them each side keeps its
+        // own height: only the triangles between them stand up the step.
+        const double along = (x - s.a.x) * dx + (y - s.a.y) * dy;
+        const double offset = (x - s.a.x) * nx + (y - s.a.y) * ny;
+        if (along > 0 && along < length2 &&
+            (offset <= s.low + kStepLine || offset >= s.high - kStepLine))
+            continue;
+        near = true;
         for (const double side : {-kStepBand, kStepBand}) {
             const double sx = x + side * nx, sy = y + side * ny;
             double g = 0;
@@ -574,8 +587,14 @@ void Refinement::InsertLine(const std::vector<API_Coord3D>& line)
                 const API_Coord3D& a = groundSurface.vertices[size_t(t[size_t(k)])];
                 const API_Coord3D& b = groundSurface.vertices[size_t(t[size_t((k + 1) % 3)])];
                 const double spare = kSnap * std::hypot(b.x - a.x, b.y - a.y);
-                const double at = Orient(a, b, p.x, p.y) + spare;
-                const double slope = Orient(a, b, q.x, q.y) - Orient(a, b, p.x, p.y);
+                const double atP = Orient(a, b, p.x, p.y), atQ = Orient(a, b, q.x, q.y);
+                // Across the terrain's outline the piece inside ends on it,
+                // where its end goes in as a split of the outline's edge: a
+                // hair beyond, nothing would hold it. Between the reached
+                // triangles the spare joins their pieces.
+                const bool along = std::fabs(atP) <= spare && std::fabs(atQ) <= spare;
+                const double at = atP + ((outlineSides[o] >> k) & 1u && !along ? 0.0 : spare);
+                const double slope = atQ - atP;
                 if (slope == 0) {
                     if (at < 0) from = 2;
                 } else if (slope > 0) {
@@ -905,7 +924,11 @@ void Refinement::InsertSteps(std::vector<StepPiece>& pieces)
                     }
                 }
     for (const StepPiece& piece : pieces) {
-        Step s{piece.a, piece.b, {}};
+        Step s{piece.a,
+               piece.b,
+               {},
+               std::min(piece.side[0], piece.side[1]),
+               std::max(piece.side[0], piece.side[1])};
         s.box.Add(piece.a.x, piece.a.y), s.box.Add(piece.b.x, piece.b.y);
         s.box = s.box.Grown(kStepBand);
         steps.push_back(s);

@@ -30,6 +30,9 @@ public:
     struct Step {
         API_Coord3D a{}, b{};
         PlanBox box;
+        // Its two lines' offsets, signed to the left of a to b, the lower
+        // first.
+        double low = 0, high = 0;
     };
     // A step's piece of a line while the body's lines go in: its two
     // offsets (signed, to the left of a to b) and their ends.
@@ -141,6 +144,9 @@ private:
     // Per origin its ground triangle and its pieces.
     std::vector<UInt32> groundOf;
     std::vector<std::vector<Int32>> pieces;
+    // Per origin, which of its edges (bit k: corner k to k + 1) are the
+    // terrain's outline.
+    std::vector<UInt8> outlineSides;
     // Origins by cells over their boxes.
     BoxCells cells;
     std::vector<Step> steps;

@@ -897,6 +897,42 @@ TEST(GradedSurfaceTest, UpAnUprightSideTheDrawnSurfaceKeepsBetweenTheHeightsOnEi
     EXPECT_LT(worst, kDrawn) << where;
 }
 
+TEST(GradedSurfaceTest, InsideAnUprightSideTheDrawnSurfaceBendsWhereALaterFillCrossesIt)
+{
+    // A strip sunk 2 m into the plane ground along y = 100, upright on both
+    // sides, then a yard 20 m north whose fill slope runs over it: inside
+    // the strip the height is the slope's until the strip's bottom rises
+    // above it, and the ground beside stays higher, so both sides step all
+    // along. The bend meets each side between the ground's vertices; the
+    // inside keeps its height up to a hair of the side.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto sunk = [](double x, double y) { return API_Coord3D{x, y, Ground(x, y) - 2}; };
+    const auto strip =
+        PartBody::Strip({sunk(30, 100.5), sunk(170, 100.5)}, {sunk(30, 99.5), sunk(170, 99.5)},
+                        PartBody::kNone, PartBody::kNone, PartBody::kNone, PartBody::kNone);
+    const auto yard = PartBody::Platform({{70, 110}, {130, 110}, {130, 130}, {70, 130}}, 120.0,
+                                         {0, 0}, {0, 0}, 3.0, 1.0);
+    ASSERT_TRUE(strip && yard);
+    std::vector<GradedOperation> ops = CutThenFill(strip);
+    for (GradedOperation op : CutThenFill(yard)) ops.push_back(op);
+    sim::SetReaches(ops, 90, 130);
+    sim::MeshSurface graded;
+    sim::GradeSurface(ground, 0.0, ops, &graded);
+    const auto want = [](double x, double y) {
+        const double inside = y >= 99.5 && y <= 100.5 ? Ground(x, y) - 2 : Ground(x, y);
+        return std::max(inside, 120 - (110 - y));
+    };
+    double worst = 0;
+    std::string where;
+    for (double x = 90; x < 125; x += 0.125)
+        for (const double y : {100.5 - 0.009, 100.5 - 0.004, 100.5 - 0.002, 99.5 + 0.002,
+                               99.5 + 0.004, 99.5 + 0.009}) {
+            const double miss = std::fabs(DrawnAt(graded, x, y) - want(x, y));
+            if (!(miss <= worst)) worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+        }
+    EXPECT_LT(worst, kDrawn) << where;
+}
+
 TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
 {
     // A yard 13 m below the ground at its east side, whose cut slope meets
@@ -1126,6 +1162,50 @@ TEST(GradedSurfaceStepsTest, ASegmentGoesOnFromAVertexLyingOnAFarEdge)
         EXPECT_TRUE(Linked(s));
         for (double f = 0.01; f < 1; f += 0.05)
             EXPECT_TRUE(OnAnEdge(s, v.x + f * (to.x - v.x), v.y + f * (to.y - v.y))) << f;
+    }
+}
+
+TEST(GradedSurfaceStepsTest, ASegmentAcrossTheOutlineGoesInFromWhereItCrossesIt)
+{
+    // A survey's coordinates, where a point a hair beyond the outline lies
+    // there only to rounding: segments entering across the east side at
+    // many angles go in from the outline on, their first vertex a split of
+    // the outline's edge.
+    const double east = 441890, south = 3750150;
+    const auto ground = [&](double x, double y) {
+        return API_Coord3D{x, y, 100 + 0.08 * (x - east) + 0.03 * (y - south)};
+    };
+    sim::MeshPlan plan;
+    plan.contours.push_back({ground(east - 120, south), ground(east, south),
+                             ground(east, south + 120), ground(east - 120, south + 120)});
+    for (int i = 1; i < 4; ++i)
+        plan.levelLines.push_back({ground(east - 30.0 * i + 3, south + 27.0 * i + 5)});
+    sim::MeshSurface surface;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &surface));
+    const auto body = PartBody::Platform({{east - 100, south + 10},
+                                          {east + 20, south + 10},
+                                          {east + 20, south + 110},
+                                          {east - 100, south + 110}},
+                                         100.0, {0, 0}, {0, 0}, 1.0, 1.0);
+    ASSERT_TRUE(body);
+    const std::vector<GradedOperation> ops = CutThenFill(body);
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        sim::grading::Refinement r(surface, 0.0, ops);
+        r.TakeReached();
+        // From outside to 40 m inside, crossing at 5 m to 115 m north.
+        const double angle = (i - 11.5) * 0.06, cross = south + 5 + 4.7 * i;
+        const double ux = -std::cos(angle), uy = std::sin(angle);
+        const API_Coord3D from{east - 7.3 * ux, cross - 7.3 * uy, 0};
+        const API_Coord3D to{east + 40 * ux, cross + 40 * uy, 0};
+        r.InsertLine({from, to});
+        EXPECT_TRUE(Linked(r));
+        bool crossing = false;
+        for (const API_Coord3D& v : r.Points())
+            crossing = crossing || (v.x == east && std::fabs(v.y - cross) < 1e-6);
+        EXPECT_TRUE(crossing);
+        for (double f = 0.001; f < 1; f += 0.05)
+            EXPECT_TRUE(OnAnEdge(r, east + f * (to.x - east), cross + f * (to.y - cross))) << f;
     }
 }
 
