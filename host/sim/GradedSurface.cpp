@@ -43,6 +43,8 @@ constexpr double kStepProbe = 0.25;
 constexpr double kFlat = 1e-6;
 // Points closer than this to a vertex or an edge are taken onto it.
 constexpr double kSnap = 1e-6;
+// A link changes a height by more than this, or leaves it.
+constexpr double kHair = 1e-9;
 // A triangle no sample of which the links change is split while a body may
 // still reach the ground on it, down to this size.
 constexpr double kReachPiece = 1.0;
@@ -1211,12 +1213,20 @@ void SetReaches(std::vector<GradedOperation>& operations, double low, double hig
 double GradedHeight(const std::vector<const GradedOperation*>& operations, double x, double y,
                     double z)
 {
+    // Where a later body's surface meets an earlier one's (a slope reaching
+    // a platform's level), a change of less than kHair is rounding: the
+    // earlier keeps its digits, so a level platform stays exactly at its
+    // level up to where the slope leaves it.
+    double hair = 0;
     for (const GradedOperation* op : operations) {
         if (!op->reach.Holds(x, y)) continue;
-        if (op->cut)
-            z = std::min(z, op->body->Cut(x, y, z));
-        else
-            z = std::max(z, op->body->Fill(x, y, z));
+        if (op->cut) {
+            const double c = op->body->Cut(x, y, z);
+            if (c < z - hair) z = c, hair = kHair;
+        } else {
+            const double f = op->body->Fill(x, y, z);
+            if (f > z + hair) z = f, hair = kHair;
+        }
     }
     return z;
 }

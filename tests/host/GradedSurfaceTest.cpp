@@ -169,6 +169,40 @@ TEST(GradedSurfaceTest, TheDisplayedSurfaceIsLevelAllOverAPlateau)
     EXPECT_GT(inside, 1u);
 }
 
+TEST(GradedSurfaceTest, AYardsLevelIsExactUpToWhereALaterYardsSlopeLeavesIt)
+{
+    // The first yard at 110 m; a later one at 107.3 m overlaps its east half
+    // and cuts, its slope rising to 110 m 1.15 m inside its border. The
+    // vertices where that slope meets the first yard's level read that
+    // level exactly, base and height summed, as every vertex on the yard does:
+    // else a contour at 110 m runs along the yard's inner edges.
+    const double base = 0.37, level = 110.0;
+    sim::MeshSurface ground = PlaneGround();
+    for (API_Coord3D& v : ground.vertices) v.z -= base;
+    const auto first =
+        PartBody::Platform({{60.3, 60.1}, {140.2, 61}, {139.7, 139.4}, {61.1, 140.2}}, level,
+                           {0, 0}, {0, 0}, 1.7, 1.0);
+    const auto later =
+        PartBody::Platform({{100.3, 70.1}, {150.2, 71}, {149.1, 130.4}, {101.1, 129.7}}, 107.3,
+                           {0, 0}, {0, 0}, std::tan(67 * M_PI / 180), 1.2);
+    ASSERT_TRUE(first && later);
+    std::vector<GradedOperation> ops = CutThenFill(first);
+    for (const GradedOperation& op : CutThenFill(later)) ops.push_back(op);
+    for (size_t k = 0; k < ops.size(); ++k) ops[k].identity = k + 1;
+    sim::SetReaches(ops, 90, 130);
+    sim::MeshSurface graded;
+    sim::GradeSurface(ground, base, ops, &graded);
+    size_t near = 0;
+    for (const API_Coord3D& v : graded.vertices) {
+        const double z = base + v.z;
+        if (!(std::fabs(z - level) < 1e-6)) continue;
+        ++near;
+        EXPECT_EQ(z, level) << v.x << " " << v.y;
+    }
+    // The yard's corners and the line where the slope meets it.
+    EXPECT_GT(near, 20u);
+}
+
 // A bumpy ground on few points: wide triangles that bend at their edges.
 double Bumpy(double x, double y)
 {
