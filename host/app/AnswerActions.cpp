@@ -584,8 +584,8 @@ bool QueuePick(ActionLine& line)
     host.Elements().GetElementList(known->type, &guids);
     if (UInt32(n) > guids.GetSize())
         return line.Refuse("names an element the project does not have");
-    const API_Element* element = host.Elements().StoredRecord(guids[UInt32(n - 1)]);
-    if (element == nullptr) return line.Refuse("names an element the project does not have");
+    const auto element = host.Elements().StoredRecord(guids[UInt32(n - 1)]);
+    if (!element) return line.Refuse("names an element the project does not have");
     API_Neig neig{};
     neig.kind = known->neig;
     neig.guid = element->header.guid;

@@ -172,8 +172,8 @@ std::string PlaceAndLevel(sim::HostSim& host, const API_Element& object)
 // point's height, an object's library part and ID.
 std::string Describe(sim::HostSim& host, ElementNumbers& numbers, const API_Guid& guid)
 {
-    const API_Element* element = host.Elements().StoredRecord(guid);
-    if (element == nullptr) return "an element that is gone";
+    const auto element = host.Elements().StoredRecord(guid);
+    if (!element) return "an element that is gone";
     const ElementKind* kind = KindOfType(element->header.type);
     if (kind == nullptr) return "an element of type " + std::to_string(element->header.type);
     std::string text = std::string(kind->name) + " " + std::to_string(numbers.Of(*kind, guid));
@@ -335,7 +335,7 @@ std::vector<LineEnds> SelectedLines(sim::HostSim& host)
 {
     std::vector<LineEnds> lines;
     for (const API_Guid& guid : SelectedGuids(host))
-        if (const API_Element* e = host.Elements().StoredRecord(guid))
+        if (const auto e = host.Elements().StoredRecord(guid))
             if (e->header.type == API_LineID) lines.push_back({guid, e->line.begin, e->line.end});
     return lines;
 }
@@ -348,8 +348,8 @@ std::string StayedLines(sim::HostSim& host, const std::vector<LineEnds>& before)
     ElementNumbers numbers(host);
     const ElementKind& line = *KindOfType(API_LineID);
     for (const LineEnds& was : before) {
-        const API_Element* e = host.Elements().StoredRecord(was.guid);
-        if (e == nullptr || e->line.begin.x != was.begin.x || e->line.begin.y != was.begin.y ||
+        const auto e = host.Elements().StoredRecord(was.guid);
+        if (!e || e->line.begin.x != was.begin.x || e->line.begin.y != was.begin.y ||
             e->line.end.x != was.end.x || e->line.end.y != was.end.y)
             continue;
         why += "  line " + std::to_string(numbers.Of(line, was.guid)) +
@@ -388,15 +388,15 @@ std::string CopiesOnPoints(sim::HostSim& host, const std::vector<API_Guid>& orig
     std::vector<std::pair<API_Coord, API_Guid>> there;
     for (const API_Guid& guid : ElementsOfKind(host, hotspot))
         if (!kept.count(std::string(reinterpret_cast<const char*>(&guid), sizeof guid)))
-            if (const API_Element* e = host.Elements().StoredRecord(guid))
+            if (const auto e = host.Elements().StoredRecord(guid))
                 there.push_back({e->hotspot.position, guid});
     std::sort(there.begin(), there.end(),
               [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
     ElementNumbers numbers(host);
     std::string why;
     for (const API_Guid& guid : originals) {
-        const API_Element* original = host.Elements().StoredRecord(guid);
-        if (original == nullptr || original->header.type != API_HotspotID) continue;
+        const auto original = host.Elements().StoredRecord(guid);
+        if (!original || original->header.type != API_HotspotID) continue;
         const double x = original->hotspot.position.x + dx, y = original->hotspot.position.y + dy;
         auto at = std::lower_bound(there.begin(), there.end(), x - 1e-6,
                                    [](const auto& p, double v) { return p.first.x < v; });

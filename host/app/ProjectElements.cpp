@@ -10,15 +10,22 @@ namespace lvhost {
 
 using sim::ElementDatabase;
 
-std::vector<const API_Element*> ElementsOf(sim::HostSim& host, Int32 type)
+ElementRecords ElementsOf(sim::HostSim& host, Int32 type)
 {
-    std::vector<const API_Element*> records;
+    std::vector<API_Guid> listed;
     GS::Array<API_Guid> guids;
-    if (host.Elements().GetElementList(type, &guids) != NoError) return records;
-    for (UInt32 i = 0; i < guids.GetSize(); ++i)
-        if (const API_Element* record = host.Elements().StoredRecord(guids[i]))
-            if (record->header.type == type) records.push_back(record);
-    return records;
+    if (host.Elements().GetElementList(type, &guids) == NoError) {
+        listed.reserve(guids.GetSize());
+        for (UInt32 i = 0; i < guids.GetSize(); ++i) listed.push_back(guids[i]);
+    }
+    return {host.Elements(), std::move(listed)};
+}
+
+API_Element ElementRecords::operator[](size_t i) const
+{
+    API_Element record{};
+    if (const auto stored = db->StoredRecord(guids[i])) record = *stored;
+    return record;
 }
 
 std::string PartName(sim::HostSim& host, Int32 index)
@@ -31,11 +38,11 @@ std::string PartName(sim::HostSim& host, Int32 index)
 std::vector<Terrain> Terrains(sim::HostSim& host)
 {
     std::vector<Terrain> terrains;
-    for (const API_Element* mesh : ElementsOf(host, API_MeshID)) {
+    for (const API_Element& mesh : ElementsOf(host, API_MeshID)) {
         double story = 0.0;
-        host.Elements().StoryLevel(mesh->header.story, &story);
-        terrains.push_back({mesh, host.Models().SurfaceOf(mesh->header.guid),
-                            story + mesh->mesh.level, host.Models().GroundOf(mesh->header.guid)});
+        host.Elements().StoryLevel(mesh.header.story, &story);
+        terrains.push_back({mesh, host.Models().SurfaceOf(mesh.header.guid),
+                            story + mesh.mesh.level, host.Models().GroundOf(mesh.header.guid)});
     }
     return terrains;
 }

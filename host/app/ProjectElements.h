@@ -13,12 +13,49 @@
 
 namespace lvhost {
 
-std::vector<const API_Element*> ElementsOf(sim::HostSim& host, Int32 type);
+// The records of a type's elements in creation order, each read when it is
+// asked for: the host keeps a survey's points and lines packed, and a copy
+// of a million records would cost more than the survey.
+class ElementRecords {
+public:
+    ElementRecords(const sim::ElementDatabase& db, std::vector<API_Guid> guids)
+        : db(&db), guids(std::move(guids))
+    {
+    }
+    size_t size() const { return guids.size(); }
+    bool empty() const { return guids.empty(); }
+    API_Element operator[](size_t i) const;
+
+    class Iterator {
+    public:
+        API_Element operator*() const { return (*list)[at]; }
+        Iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+
+    private:
+        friend class ElementRecords;
+        Iterator(const ElementRecords* list, size_t at) : list(list), at(at) {}
+        const ElementRecords* list;
+        size_t at;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, guids.size()}; }
+
+private:
+    const sim::ElementDatabase* db;
+    std::vector<API_Guid> guids;
+};
+
+ElementRecords ElementsOf(sim::HostSim& host, Int32 type);
 
 std::string PartName(sim::HostSim& host, Int32 index);
 
 struct Terrain {
-    const API_Element* record;
+    API_Element record;
     // As its model shows it: graded by its earthworks.
     std::shared_ptr<const sim::MeshSurface> surface;
     double base;  // story level + mesh level

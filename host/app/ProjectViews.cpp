@@ -17,6 +17,7 @@
 
 namespace {
 
+using lvhost::ElementRecords;
 using lvhost::ElementsOf;
 using lvhost::ObjectParams;
 using lvhost::PartName;
@@ -135,7 +136,7 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
     {
         const auto records = ElementsOf(host, API_HotspotID);
         hotspots.reserve(records.size());
-        for (const API_Element* e : records) hotspots.push_back(e->hotspot.position);
+        for (const API_Element& e : records) hotspots.push_back(e.hotspot.position);
     }
     out << "  survey points (hotspots): " << hotspots.size();
     if (!hotspots.empty()) {
@@ -176,35 +177,35 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         out << "\n";
         size_t linked = 0;
         for (const sim::Model3D::Link& link : host.Models().Links())
-            if (link.target == t.record->header.guid || link.operatorGuid == t.record->header.guid)
+            if (link.target == t.record.header.guid || link.operatorGuid == t.record.header.guid)
                 ++linked;
         if (linked > 0) out << "      solid links: " << linked << "\n";
     }
     std::map<std::string, int> parts;
     // A road's cross-section is a road object that reads as a section.
-    for (const API_Element* e : ElementsOf(host, API_ObjectID)) {
-        const std::string part = PartName(host, e->object.libPartIndex);
+    for (const API_Element& e : ElementsOf(host, API_ObjectID)) {
+        const std::string part = PartName(host, e.object.libPartIndex);
         const bool section =
-            part == "LV_ROAD" && ObjectParams(host, e->header.guid).Number("sezione", 0) != 0;
+            part == "LV_ROAD" && ObjectParams(host, e.header.guid).Number("sezione", 0) != 0;
         ++parts[section ? part + " cross-sections" : part];
     }
     out << "  objects: " << ElementsOf(host, API_ObjectID).size() << "\n";
     for (const auto& [name, count] : parts) out << "    " << name << ": " << count << "\n";
     // The lines are placed anew only by the tools and Data update.
-    for (const API_Element* e : ElementsOf(host, API_ObjectID))
-        if (PartName(host, e->object.libPartIndex) == "LV_CONTOURLINES" &&
-            lvhost::plan::ContourLinesStale(host, *e))
+    for (const API_Element& e : ElementsOf(host, API_ObjectID))
+        if (PartName(host, e.object.libPartIndex) == "LV_CONTOURLINES" &&
+            lvhost::plan::ContourLinesStale(host, e))
             out << "  contour lines (stale: the terrain or its earthworks changed since they were "
                    "placed)\n";
     // Buildings and walls by their position, with what sets their size.
     for (const char* kind : {"LV_BUILDING", "LV_WALL"}) {
         bool first = true;
-        for (const API_Element* e : ElementsOf(host, API_ObjectID)) {
-            if (PartName(host, e->object.libPartIndex) != kind) continue;
+        for (const API_Element& e : ElementsOf(host, API_ObjectID)) {
+            if (PartName(host, e.object.libPartIndex) != kind) continue;
             if (first) out << (kind[3] == 'B' ? "  buildings:\n" : "  walls:\n");
             first = false;
-            const ObjectParams params(host, e->header.guid);
-            out << "    at " << F(e->object.position.x) << " " << F(e->object.position.y) << ": ";
+            const ObjectParams params(host, e.header.guid);
+            out << "    at " << F(e.object.position.x) << " " << F(e.object.position.y) << ": ";
             if (kind[3] == 'B') {
                 out << "top " << F(TopLevel(params)) << " m, height "
                     << F(params.Number("acca_palazzo", 0.0)) << " m, material "
@@ -221,9 +222,9 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
     }
     // The volume table of a contour-lines object ("quantita": per row the
     // second and the first volume; "identificatori": object and terrain).
-    for (const API_Element* e : ElementsOf(host, API_ObjectID)) {
-        if (PartName(host, e->object.libPartIndex) != "LV_CONTOURLINES") continue;
-        const ObjectParams params(host, e->header.guid);
+    for (const API_Element& e : ElementsOf(host, API_ObjectID)) {
+        if (PartName(host, e.object.libPartIndex) != "LV_CONTOURLINES") continue;
+        const ObjectParams params(host, e.header.guid);
         size_t numberColumns = 1, textColumns = 1;
         const std::vector<double> numbers = params.Cells("quantita", &numberColumns);
         const std::vector<std::string> texts = params.Texts("identificatori", &textColumns);
@@ -237,7 +238,7 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         double stored = 0.0, now = 0.0;
         for (size_t r = 0; r < rows; ++r)
             stored += numbers[r * numberColumns] + numbers[r * numberColumns + 1];
-        for (const Terrain& t : terrains) now += host.Models().GradedChange(t.record->header.guid);
+        for (const Terrain& t : terrains) now += host.Models().GradedChange(t.record.header.guid);
         const bool stale = std::fabs(stored - now) > 1e-3 + 1e-6 * std::fabs(now);
         out << (stale ? "  volumes (stale: the terrain or its earthworks changed since):\n"
                       : "  volumes:\n");

@@ -27,7 +27,7 @@ ElementDatabase::Contents ElementDatabase::Saved() const
     for (const Placed& placed : project.order) {
         const StoredElement& stored = project.elements.At(placed.slot);
         SavedElement& saved = contents.elements.emplace_back();
-        saved.record = stored.record;
+        stored.Record(&saved.record);
         for (size_t part = 0; part < MemoPartCount; ++part)
             if (stored.memo.present[part]) saved.memoParts |= 1u << part;
         if (saved.memoParts != 0) {
@@ -61,7 +61,7 @@ void ElementDatabase::Restore(Contents contents)
     restored.elements.Reserve(contents.elements.size());
     for (SavedElement& saved : contents.elements) {
         StoredElement stored;
-        stored.record = saved.record;
+        stored.SetRecord(saved.record);
         for (size_t part = 0; part < MemoPartCount; ++part) {
             stored.memo.present.Set(part, (saved.memoParts & (1u << part)) != 0);
             if (part >= saved.parts.size() || saved.parts[part].empty()) continue;
@@ -75,12 +75,12 @@ void ElementDatabase::Restore(Contents contents)
         stored.userBytes.assign(saved.userBytes.data(),
                                 saved.userBytes.data() + saved.userBytes.size());
         stored.userSize = saved.userSize;
-        nextStamp = std::max(nextStamp, stored.record.header.stamp + 1);
-        const API_Guid guid = stored.record.header.guid;
+        nextStamp = std::max(nextStamp, stored.Stamp() + 1);
+        const API_Guid guid = stored.Guid();
         UInt32 slot = restored.elements.SlotOf(guid);
         if (slot == GuidIndex::kNone) slot = restored.elements.Add(guid, std::move(stored));
-        restored.order.push_back({guid, slot, restored.elements.At(slot).record.header.type,
-                                  restored.elements.At(slot).worksheet});
+        restored.order.push_back(
+            {guid, slot, restored.elements.At(slot).Type(), restored.elements.At(slot).worksheet});
     }
     restored.layers = std::move(contents.layers);
     restored.nextLayerIndex = contents.nextLayerIndex;
@@ -102,7 +102,7 @@ void ElementDatabase::Restore(Contents contents)
     for (const Placed& placed : project.order)
         if (placed.type == API_CutPlaneID)
             if (const StoredElement* marker = Find(placed.guid))
-                sections.push_back({Int32(marker->record.viewMarker.databaseGuid.mid), {}, {}});
+                sections.push_back({Int32(marker->Record().viewMarker.databaseGuid.mid), {}, {}});
 }
 
 bool ElementDatabase::Check(const Contents& contents, std::string* fault)

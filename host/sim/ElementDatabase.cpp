@@ -259,7 +259,7 @@ StoredElement* ElementDatabase::Find(const API_Guid& guid)
 ElementDatabase::Placed ElementDatabase::PlacedAt(const API_Guid& guid, UInt32 slot) const
 {
     const StoredElement& stored = project.elements.At(slot);
-    return {guid, slot, stored.record.header.type, stored.worksheet};
+    return {guid, slot, stored.Type(), stored.worksheet};
 }
 
 ElementDatabase::Layer* ElementDatabase::FindLayer(Int32 index)
@@ -321,7 +321,7 @@ API_Guid ElementDatabase::NewGuid()
 
 GSErrCode ElementDatabase::CheckEditable(const StoredElement& element)
 {
-    const Layer* layer = FindLayer(element.record.header.layer);
+    const Layer* layer = FindLayer(element.Layer());
     if (layer == nullptr) return NoError;  // its layer was removed: nothing protects it
     if (layer->flags & (API_LayerFlag_Hidden | API_LayerFlag_Locked)) return APIERR_NOTEDITABLE;
     return NoError;
@@ -347,7 +347,7 @@ GSErrCode ElementDatabase::GetElement(API_Element* element)
     const std::string_view line = GuidLine("HostGetElement ", element->header.guid);
     const StoredElement* stored = Find(element->header.guid);
     if (stored == nullptr) return Log(line, APIERR_BADID);
-    *element = stored->record;
+    stored->Record(element);
     return Log(line, NoError);
 }
 
@@ -455,7 +455,7 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
         return Log(line, APIERR_BADPARS);
     element->header.guid = NewGuid();
     element->header.stamp = nextStamp++;
-    stored.record = *element;
+    stored.SetRecord(*element);
     stored.worksheet = ActiveWorksheet();
     AddStored(element->header.guid, std::move(stored));
     addonCreations.push_back(element->header.guid);
@@ -478,7 +478,7 @@ GSErrCode ElementDatabase::ChangeElement(API_Element* element, const API_Element
     if (stored == nullptr) return Log(line, APIERR_BADID);
     if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
 
-    API_Element changed = stored->record;
+    API_Element changed = stored->Record();
     if (mask != nullptr) ApplyMask(changed, *element, *mask);
     StoredMemo changedMemo = stored->memo;
     if (memo != nullptr && memoMask != 0) {
@@ -502,10 +502,8 @@ GSErrCode ElementDatabase::ChangeElement(API_Element* element, const API_Element
 
     changed.header.stamp = nextStamp++;
     Touch(element->header.guid);
-    const API_Element before = stored->record;
-    stored->record = changed;
     stored->memo = std::move(changedMemo);
-    project.elements.Refile(element->header.guid, before);
+    project.elements.SetRecord(element->header.guid, changed);
     *element = changed;
     return Log(line, NoError);
 }
@@ -524,9 +522,12 @@ GSErrCode ElementDatabase::GroupElements(const API_Guid* guids, UInt32 count)
     }
     const API_Guid group = NewGuid();
     for (StoredElement* stored : members) {
-        Touch(stored->record.header.guid);
-        stored->record.header.groupGuid = group;
-        stored->record.header.stamp = nextStamp++;
+        const API_Guid guid = stored->Guid();
+        Touch(guid);
+        API_Element record = stored->Record();
+        record.header.groupGuid = group;
+        record.header.stamp = nextStamp++;
+        project.elements.SetRecord(guid, record);
     }
     return Log(line, NoError);
 }
@@ -542,33 +543,31 @@ GSErrCode ElementDatabase::ChangeElementParameters(const API_Guid* guids, UInt32
     if ((count > 0 && guids == nullptr) || (mask != nullptr && values == nullptr))
         return Log(line, APIERR_BADPARS);
     // Check every element first: all change, or none.
-    std::vector<std::pair<StoredElement*, StoredElement>> changes;
+    std::vector<std::pair<API_Element, StoredMemo>> changes;
     for (UInt32 i = 0; i < count; ++i) {
         StoredElement* stored = Find(guids[i]);
         if (stored == nullptr) return Log(line, APIERR_BADID);
         if (GSErrCode err = CheckEditable(*stored)) return Log(line, err);
-        StoredElement changed = *stored;
-        if (mask != nullptr) ApplyMask(changed.record, *values, *mask);
+        auto& [record, changedMemo] = changes.emplace_back(stored->Record(), stored->memo);
+        if (mask != nullptr) ApplyMask(record, *values, *mask);
         if (memo != nullptr) {
             UInt64 parts = 0;
             if (memo->params != nullptr) parts |= APIMemoMask_Params;
             if (memo->infoString != nullptr) parts |= APIMemoMask_InfoString;
-            ApplyMemo(host.Mem(), changed.memo, *memo, parts);
+            ApplyMemo(host.Mem(), changedMemo, *memo, parts);
         }
-        const Layer* layer = FindLayer(changed.record.header.layer);
-        if (layer == nullptr || !StoryExists(changed.record.header.story))
+        const Layer* layer = FindLayer(record.header.layer);
+        if (layer == nullptr || !StoryExists(record.header.story))
             return Log(line, APIERR_BADINDEX);
         if (layer->flags & API_LayerFlag_Locked) return Log(line, APIERR_NOTEDITABLE);
-        if (!MemoFits(changed.record, changed.memo.present, changed.memo.bytes))
+        if (!MemoFits(record, changedMemo.present, changedMemo.bytes))
             return Log(line, APIERR_BADPARS);
-        changes.emplace_back(stored, std::move(changed));
     }
-    for (auto& [stored, changed] : changes) {
-        changed.record.header.stamp = nextStamp++;
-        Touch(stored->record.header.guid);
-        const API_Element before = stored->record;
-        *stored = std::move(changed);
-        project.elements.Refile(before.header.guid, before);
+    for (auto& [record, changedMemo] : changes) {
+        record.header.stamp = nextStamp++;
+        Touch(record.header.guid);
+        Find(record.header.guid)->memo = std::move(changedMemo);
+        project.elements.SetRecord(record.header.guid, record);
     }
     return Log(line, NoError);
 }
@@ -712,8 +711,7 @@ GSErrCode ElementDatabase::GetElementListIn(Int32 type, const API_Box3D* box,
     const Int32 sheet = ActiveWorksheet();
     for (UInt32 slot : project.elements.SlotsIn(*box)) {
         const StoredElement& stored = project.elements.At(slot);
-        if (stored.record.header.type == type && stored.worksheet == sheet)
-            guids->Push(stored.record.header.guid);
+        if (stored.Type() == type && stored.worksheet == sheet) guids->Push(stored.Guid());
     }
     return Log(line, NoError);
 }
@@ -728,13 +726,12 @@ bool ElementDatabase::FilterElement(const API_Guid* guid, UInt32 flags)
     const StoredElement* stored = Find(*guid);
     bool passes = stored != nullptr;
     if (passes) {
-        const Layer* layer = FindLayer(stored->record.header.layer);
+        const Layer* layer = FindLayer(stored->Layer());
         const Int32 layerFlags = layer != nullptr ? layer->flags : 0;
         if ((flags & API_Filter_Editable) && (layerFlags & API_LayerFlag_Locked)) passes = false;
         if ((flags & API_Filter_OnVisibleLayer) && (layerFlags & API_LayerFlag_Hidden))
             passes = false;
-        if ((flags & API_Filter_OnCurrentStory) && stored->record.header.story != currentStory)
-            passes = false;
+        if ((flags & API_Filter_OnCurrentStory) && stored->Story() != currentStory) passes = false;
     }
     // A survey asks this of every point: no line is made while none is kept.
     if (host.Log().Kept())
@@ -904,9 +901,11 @@ GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
     if (stored == nullptr) return APIERR_BADID;
     StoredElement duplicate = *stored;
     duplicate.observed = false;
-    duplicate.record.header.guid = NewGuid();
-    duplicate.record.header.stamp = nextStamp++;
-    const API_Guid guid = duplicate.record.header.guid;
+    API_Element record = stored->Record();
+    record.header.guid = NewGuid();
+    record.header.stamp = nextStamp++;
+    duplicate.SetRecord(record);
+    const API_Guid guid = record.header.guid;
     AddStored(guid, std::move(duplicate));
     if (copy != nullptr) *copy = guid;
     host.Log().Add("User copies " + GuidText(source) + " to " + GuidText(guid));
@@ -969,10 +968,10 @@ bool ElementDatabase::EditStored(const API_Guid& guid,
     StoredElement* stored = Find(guid);
     if (stored == nullptr || CheckEditable(*stored) != NoError) return false;
     Touch(guid);
-    const API_Element before = stored->record;
-    EditWithPlanParts(stored->record, stored->memo, edit);
-    stored->record.header.stamp = nextStamp++;
-    project.elements.Refile(guid, before);
+    API_Element record = stored->Record();
+    EditWithPlanParts(record, stored->memo, edit);
+    record.header.stamp = nextStamp++;
+    project.elements.SetRecord(guid, record);
     return true;
 }
 
@@ -982,7 +981,7 @@ bool ElementDatabase::EditCopy(
     const StoredElement* stored = project.elements.Find(guid);
     if (stored == nullptr) return false;
     StoredMemo memo = stored->memo;
-    API_Element record = stored->record;
+    API_Element record = stored->Record();
     EditWithPlanParts(record, memo, edit);
     return true;
 }
@@ -1004,7 +1003,7 @@ GSErrCode ElementDatabase::DeleteAttributes(Int32 typeID, const Int32* indices, 
         std::erase_if(project.layers, [index](const Layer& layer) { return layer.index == index; });
         for (const Placed& placed : project.order)
             if (project.elements.Holds(placed.slot, placed.guid) &&
-                project.elements.At(placed.slot).record.header.layer == index) {
+                project.elements.At(placed.slot).Layer() == index) {
                 Touch(placed.guid);
                 slots.push_back(placed.slot);
                 project.elements.Erase(placed.guid);
@@ -1325,10 +1324,11 @@ GSErrCode ElementDatabase::AttachElementObserver(const API_Guid* guid, UInt32 fl
     return Log(line, NoError);
 }
 
-const API_Element* ElementDatabase::StoredRecord(const API_Guid& guid) const
+std::optional<API_Element> ElementDatabase::StoredRecord(const API_Guid& guid) const
 {
     const StoredElement* stored = project.elements.Find(guid);
-    return stored != nullptr ? &stored->record : nullptr;
+    if (stored == nullptr) return std::nullopt;
+    return stored->Record();
 }
 
 const std::vector<char>* ElementDatabase::StoredPart(const API_Guid& guid, int part) const

@@ -176,9 +176,10 @@ public:
     // plan is not the current database.
     bool AddSectionMarker(const API_Coord& begin, const API_Coord& end);
     // Read access for the host's other areas (the 3D model): the stored
-    // record and memo part of an element (null when either is missing; the
-    // parameters are packed, see UnpackParamHandle), and a story's level.
-    const API_Element* StoredRecord(const API_Guid& guid) const;
+    // record (a copy: points and lines are kept packed) and memo part of an
+    // element (none when either is missing; the parameters are packed, see
+    // UnpackParamHandle), and a story's level.
+    std::optional<API_Element> StoredRecord(const API_Guid& guid) const;
     const std::vector<char>* StoredPart(const API_Guid& guid, int part) const;
     // A stored memo part read as items of T; none when it is missing.
     template <class T>

@@ -81,8 +81,7 @@ bool ElementPlaces::PlaceOf(const API_Element& record, API_Box3D& box)
     } else {
         return false;
     }
-    box = API_Box3D{std::min(a.x, b.x), std::min(a.y, b.y), 0.0,
-                    std::max(a.x, b.x), std::max(a.y, b.y), 0.0};
+    box = BoxOf(a, b);
     return true;
 }
 
@@ -99,12 +98,11 @@ bool ElementPlaces::CellsOf(const API_Box3D& box, Cells& cells)
     return (cells.x1 - cells.x0 + 1) * (cells.y1 - cells.y0 + 1) <= kMostPlaceCells;
 }
 
-void ElementPlaces::File(UInt32 slot, const API_Element& record)
+void ElementPlaces::File(UInt32 slot, const API_Box3D* place)
 {
-    if (!Indexed(record.header.type)) return;
-    API_Box3D box;
+    if (place == nullptr) return;
     Cells at;
-    if ((slot & kPooled) != 0 || !PlaceOf(record, box) || !CellsOf(box, at)) {
+    if ((slot & kPooled) != 0 || !CellsOf(*place, at)) {
         wide.push_back(slot);
         return;
     }
@@ -130,12 +128,11 @@ void ElementPlaces::File(UInt32 slot, const API_Element& record)
         }
 }
 
-void ElementPlaces::Unfile(UInt32 slot, const API_Element& record)
+void ElementPlaces::Unfile(UInt32 slot, const API_Box3D* place)
 {
-    if (!Indexed(record.header.type)) return;
-    API_Box3D box;
+    if (place == nullptr) return;
     Cells at;
-    if ((slot & kPooled) != 0 || !PlaceOf(record, box) || !CellsOf(box, at)) {
+    if ((slot & kPooled) != 0 || !CellsOf(*place, at)) {
         const auto found = std::find(wide.begin(), wide.end(), slot);
         if (found == wide.end()) return;
         *found = wide.back();

@@ -10,6 +10,7 @@
 // its further cells take links from a pool.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,15 +23,22 @@ public:
     void Clear();
     // Room for the slots below this count.
     void Reserve(size_t slots);
-    void File(UInt32 slot, const API_Element& record);
-    void Unfile(UInt32 slot, const API_Element& record);
+    // The slot's element lies in place in plan; none: it has no place
+    // (types other than hotspots and lines), and is not filed.
+    void File(UInt32 slot, const API_Box3D* place);
+    void Unfile(UInt32 slot, const API_Box3D* place);
     // Calls visit(slot) for every slot filed in a cell the box meets; a slot
     // may come more than once.
     template <class Visit>
     void Candidates(const API_Box3D& box, Visit&& visit) const;
     // False for a record without a place (other types).
     static bool PlaceOf(const API_Element& record, API_Box3D& box);
-    static bool Indexed(Int32 type) { return type == API_HotspotID || type == API_LineID; }
+    // The box of the points a and b.
+    static API_Box3D BoxOf(const API_Coord& a, const API_Coord& b)
+    {
+        return API_Box3D{std::min(a.x, b.x), std::min(a.y, b.y), 0.0,
+                         std::max(a.x, b.x), std::max(a.y, b.y), 0.0};
+    }
 
 private:
     struct Cells {

@@ -2,6 +2,7 @@
 // data, in slots found by GUID, with the search by place beside them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -131,20 +132,83 @@ struct StoredMemo {
 
 // A million of these make a survey: each fresh slot is memory the system
 // clears first, so the fields are packed, the small ones into the memo's
-// tail padding.
-struct StoredElement {
-    API_Element record;
+// tail padding. The record is kept in the size its kind needs: a point or a
+// line as it mostly comes (no variation, no group, every byte the kind does
+// not use zero) in the slot, any other record whole on the heap. Either way
+// Record() gives back the very bytes SetRecord() took.
+class StoredElement {
+public:
+    StoredElement() = default;
+    StoredElement(const StoredElement& other);
+    StoredElement(StoredElement&& other) noexcept;
+    StoredElement& operator=(const StoredElement& other);
+    StoredElement& operator=(StoredElement&& other) noexcept;
+    ~StoredElement() { DropWhole(); }
+
+    API_Element Record() const
+    {
+        API_Element record;
+        Record(&record);
+        return record;
+    }
+    void Record(API_Element* record) const;
+    void SetRecord(const API_Element& record);
+    const API_Guid& Guid() const { return guid; }
+    Int32 Type() const { return type; }
+    Int32 Layer() const { return layer; }
+    Int16 Story() const { return story; }
+    UInt64 Stamp() const { return stamp; }
+    // Where the record lies in plan (hotspots and lines); false for others.
+    bool PlaceOf(API_Box3D& box) const;
+    // Whether the record is kept in the slot, not whole on the heap.
+    bool Packed() const { return form != Form::Whole; }
+
+private:
+    // Head: the record is its head's fields, zeros beyond.
+    enum class Form : unsigned char { Whole, Head, Hotspot, Line };
+    // A hotspot's position, height and pen; a line's ends, line type and pen.
+    static constexpr size_t kHotspotBytes = sizeof(API_Coord) + sizeof(double) + sizeof(Int16);
+    static constexpr size_t kLineBytes = 2 * sizeof(API_Coord) + sizeof(Int32) + sizeof(Int16);
+    API_Element* Whole() const
+    {
+        API_Element* whole;
+        std::memcpy(&whole, kind, sizeof whole);
+        return whole;
+    }
+    void DropWhole();
+    void CopyRecord(const StoredElement& other);
+    // Fills the record from the slot's own fields alone.
+    void Unpack(API_Element* record) const;
+
+    API_Guid guid{};
+    UInt64 stamp = 0;
+
+public:
+    UInt64 madeIn = 0;  // the command that made it, 0 for none
+    // The user data's whole size, and its bytes up to the last non-zero one.
+    UInt64 userSize = 0;
     [[no_unique_address]] StoredMemo memo;
     // The user data's header, without its handle.
     UInt16 userPlatform = 0;
+
+private:
+    Int16 story = 0;
+    Form form = Form::Head;
+
+public:
+    bool hasUserData = false;
     Int32 userVersion = 0;
-    // The user data's whole size, and its bytes up to the last non-zero one.
-    UInt64 userSize = 0;
-    UInt64 madeIn = 0;  // the command that made it, 0 for none
-    ShortBytes userBytes;
     UInt32 userFlags = 0;
     Int32 worksheet = 0;  // the independent worksheet that holds it, 0: the floor plan
-    bool hasUserData = false;
+    ShortBytes userBytes;
+
+private:
+    Int32 type = 0;
+    Int32 layer = 0;
+    // The kind's fields, or where the whole record is.
+    unsigned char kind[std::max(kLineBytes, sizeof(API_Element*))] = {};
+
+public:
     bool observed = false;  // the element observer follows it
 };
 
@@ -191,9 +255,9 @@ public:
         walkNext = 0;
     }
     void Prefetch(const API_Guid& guid) const { index.Prefetch(guid); }
-    // After the record of guid changed in place from before: where it
-    // lies in plan may have changed.
-    void Refile(const API_Guid& guid, const API_Element& before);
+    // Replaces the record of the element of guid, which the store holds,
+    // and files it where it now lies.
+    void SetRecord(const API_Guid& guid, const API_Element& record);
     // The slots of the hotspots and lines whose place in plan meets the
     // box (x and y), each once, in slot order.
     std::vector<UInt32> SlotsIn(const API_Box3D& box) const;
@@ -213,6 +277,9 @@ private:
         void operator()(Slot* slots) const;
     };
     using Chunk = std::unique_ptr<Slot, ChunkMemory>;
+    // Files the slot's element where it lies in plan, or takes it out.
+    void File(UInt32 slot);
+    void Unfile(UInt32 slot);
     // Ends the slots handed out and gives the chunks back.
     void Release();
     Slot& SlotAt(UInt32 slot) { return chunks[slot >> kChunkBits].get()[slot & (kChunkSize - 1)]; }
@@ -222,9 +289,7 @@ private:
     }
     auto KeyOf() const
     {
-        return [this](UInt32 slot) -> const API_Guid& {
-            return SlotAt(slot).element.record.header.guid;
-        };
+        return [this](UInt32 slot) -> const API_Guid& { return SlotAt(slot).element.Guid(); };
     }
 
     std::vector<Chunk> chunks;

@@ -259,10 +259,12 @@ void ElementDatabase::RestoreStep(UndoStep& step)
     for (const API_Guid& guid : step.made) project.elements.Erase(guid);
     for (BeforeStates::Entry& entry : step.before) {
         if (entry.element) {
-            API_Element& record = entry.element->record;
+            API_Element record = entry.element->Record();
             if (Int32* index = PartIndexOf(record, record.header.type))
-                if (const auto found = moved.find(*index); found != moved.end())
+                if (const auto found = moved.find(*index); found != moved.end()) {
                     *index = found->second;
+                    entry.element->SetRecord(record);
+                }
             project.elements.Put(entry.guid, std::move(*entry.element));
         } else
             project.elements.Erase(entry.guid);

@@ -286,8 +286,8 @@ double GradedDifference(const API_Coord3D (&t)[3],
 bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
 {
     *prisms = *graded = 0.0;
-    const API_Element* record = host.Elements().StoredRecord(guid);
-    if (record == nullptr || record->header.type != API_MeshID) return false;
+    const auto record = host.Elements().StoredRecord(guid);
+    if (!record || record->header.type != API_MeshID) return false;
     Cached& cached = cache[GuidText(guid)];
     const std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
     if (!surface || surface->vertices.empty()) return false;
@@ -374,7 +374,7 @@ GSErrCode Model3D::GetElementVolume(const API_Guid* guid, double minOpening, dou
     if (guid == nullptr || volume == nullptr || !(minOpening >= 0))
         return Log("HostGetElementVolume", APIERR_BADPARS);
     const std::string line = "HostGetElementVolume " + GuidText(*guid);
-    if (host.Elements().StoredRecord(*guid) == nullptr) return Log(line, APIERR_BADID);
+    if (!host.Elements().StoredRecord(*guid)) return Log(line, APIERR_BADID);
     double prisms = 0.0, graded = 0.0;
     MeshVolume(*guid, &prisms, &graded);
     if (surfaceCancelled) return Log(line, APIERR_CANCEL);

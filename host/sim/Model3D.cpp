@@ -949,7 +949,7 @@ GSErrCode Model3D::Log(const std::string& line, GSErrCode code)
 
 bool Model3D::Exists(const API_Guid& guid) const
 {
-    return host.Elements().StoredRecord(guid) != nullptr;
+    return host.Elements().StoredRecord(guid).has_value();
 }
 
 void Model3D::SortOutLinks() const
@@ -1056,8 +1056,8 @@ MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
 std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached& cached)
 {
     surfaceCancelled = false;
-    const API_Element* record = host.Elements().StoredRecord(guid);
-    if (record == nullptr || record->header.type != API_MeshID) return nullptr;
+    const auto record = host.Elements().StoredRecord(guid);
+    if (!record || record->header.type != API_MeshID) return nullptr;
     if (cached.surface && cached.surfaceStamp == record->header.stamp) return cached.surface;
 
     MeshPlan plan = PlanOf(guid, record->mesh);
@@ -1171,8 +1171,8 @@ void Model3D::DropDeleted()
 
 std::shared_ptr<const PartBody> Model3D::BodyOf(const API_Guid& guid)
 {
-    const API_Element* record = host.Elements().StoredRecord(guid);
-    if (record == nullptr) return nullptr;
+    const auto record = host.Elements().StoredRecord(guid);
+    if (!record) return nullptr;
     CachedBody& cached = BodyCacheOf(guid);
     if (cached.stamp != record->header.stamp || cached.stamp == 0) {
         cached.body = BodyOfElement(host, guid);
@@ -1210,8 +1210,8 @@ std::vector<GradedOperation> Model3D::Operations(const std::vector<Link>& target
 Model3D::Cached* Model3D::Current(const API_Guid& guid)
 {
     surfaceCancelled = false;
-    const API_Element* record = host.Elements().StoredRecord(guid);
-    if (record == nullptr) return nullptr;
+    const auto record = host.Elements().StoredRecord(guid);
+    if (!record) return nullptr;
     Cached& cached = CacheOf(guid);
 
     double storyLevel = 0.0;
@@ -1278,7 +1278,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     const Link* cut = nullptr;
     bool affected = false;
     for (const Link& link : targeting) {
-        const API_Element* op = host.Elements().StoredRecord(link.operatorGuid);
+        const auto op = host.Elements().StoredRecord(link.operatorGuid);
         if (cut == nullptr && surface && link.operation == APISolid_SubstDown &&
             op->header.type == API_SlabID && op->slab.poly.contourCount >= 2)
             cut = &link;
@@ -1289,7 +1289,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
         auto changed = std::make_shared<ElementModel>();
         if (cut != nullptr) {
             ElementDatabase& db = host.Elements();
-            const API_Element* slab = db.StoredRecord(cut->operatorGuid);
+            const auto slab = db.StoredRecord(cut->operatorGuid);
             const auto coords =
                 db.StoredItems<API_Coord>(cut->operatorGuid, ElementDatabase::Coords);
             const auto ends =

@@ -1007,8 +1007,8 @@ bool DitchSpan(HostSim& host, bool fromProfile, Int32 profileIndex, double topWi
 
 std::shared_ptr<const PartBody> BodyOfElement(HostSim& host, const API_Guid& guid)
 {
-    const API_Element* record = host.Elements().StoredRecord(guid);
-    if (record == nullptr || record->header.type != API_ObjectID) return nullptr;
+    const auto record = host.Elements().StoredRecord(guid);
+    if (!record || record->header.type != API_ObjectID) return nullptr;
     Libraries::PartRef part;
     if (!host.Libs().PartOfIndex(record->object.libPartIndex, &part) || part.missing)
         return nullptr;

@@ -196,8 +196,8 @@ std::vector<LevelArea> AreasBelowLevel(const std::vector<std::vector<API_Coord3D
 
 std::optional<std::vector<ShapePrim>> BasinBuilderStream(HostSim& host, const API_Guid& element)
 {
-    const API_Element* record = host.Elements().StoredRecord(element);
-    if (record == nullptr || record->header.type != API_ObjectID) return std::nullopt;
+    const auto record = host.Elements().StoredRecord(element);
+    if (!record || record->header.type != API_ObjectID) return std::nullopt;
     Libraries::PartRef part;
     if (!host.Libs().PartOfIndex(record->object.libPartIndex, &part) ||
         part.name != "LV_BasinBuilder")

@@ -268,22 +268,28 @@ void Notifications::SendMixedBatch(const std::vector<Int32>& codes,
     handler(&event);
 }
 
+const API_Elem_Head* Notifications::HeadOf(const API_Guid& guid, API_Elem_Head& head) const
+{
+    const auto stored = host.Elements().StoredRecord(guid);
+    if (!stored) return nullptr;
+    head = stored->header;
+    return &head;
+}
+
 void Notifications::SendNew(const std::vector<API_Guid>& guids)
 {
-    // The heads are read where they are stored, not copied: the handler
-    // only gathers them while the batch runs.
-    SendEach(APINotifyElement_New, guids.size(), [this, &guids](size_t i) -> const API_Elem_Head* {
-        const API_Element* stored = host.Elements().StoredRecord(guids[i]);
-        return stored != nullptr ? &stored->header : nullptr;
-    });
+    // Each head is read as its event comes, not kept: the handler only
+    // gathers them while the batch runs.
+    API_Elem_Head head;
+    SendEach(APINotifyElement_New, guids.size(),
+             [this, &guids, &head](size_t i) { return HeadOf(guids[i], head); });
 }
 
 void Notifications::SendRestored(Int32 code, const std::vector<API_Guid>& guids)
 {
-    SendEach(code, guids.size(), [this, &guids](size_t i) -> const API_Elem_Head* {
-        const API_Element* stored = host.Elements().StoredRecord(guids[i]);
-        return stored != nullptr ? &stored->header : nullptr;
-    });
+    API_Elem_Head head;
+    SendEach(code, guids.size(),
+             [this, &guids, &head](size_t i) { return HeadOf(guids[i], head); });
 }
 
 GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<API_Guid>* copies,
@@ -327,8 +333,8 @@ void Notifications::EditEach(
     std::vector<API_Elem_Head> heads;
     std::vector<API_Element> before;
     for (const API_Guid& guid : guids) {
-        const API_Element* stored = host.Elements().StoredRecord(guid);
-        if (stored == nullptr) continue;
+        const auto stored = host.Elements().StoredRecord(guid);
+        if (!stored) continue;
         const API_Element old = *stored;
         if (!host.Elements().EditStored(guid, edit)) continue;
         before.push_back(old);
@@ -383,8 +389,8 @@ GSErrCode Notifications::Delete(const std::vector<API_Guid>& guids)
     host.Log().Add("User deletes " + std::to_string(guids.size()) + " elements");
     std::vector<API_Elem_Head> heads;
     for (const API_Guid& guid : guids) {
-        const API_Element* stored = host.Elements().StoredRecord(guid);
-        if (stored == nullptr) continue;
+        const auto stored = host.Elements().StoredRecord(guid);
+        if (!stored) continue;
         const API_Elem_Head head = stored->header;
         if (host.Elements().DeleteElements(&guid, 1) == NoError) heads.push_back(head);
     }
@@ -456,7 +462,7 @@ GSErrCode Notifications::EditElements(const API_Neig* neigs, UInt32 count, const
         "HostEditElements " + RequestText(edit->operation) + (withDelete ? " move" : " copy");
     for (UInt32 i = 0; i < count; ++i) {
         line.append(" ").append(GuidText(neigs[i].guid));
-        if (host.Elements().StoredRecord(neigs[i].guid) == nullptr) return Log(line, APIERR_BADID);
+        if (!host.Elements().StoredRecord(neigs[i].guid)) return Log(line, APIERR_BADID);
     }
     for (UInt32 i = 0; i < count; ++i) {
         API_Guid target = neigs[i].guid;

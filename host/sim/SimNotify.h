@@ -86,6 +86,8 @@ private:
                   const std::function<void(API_Element&, const ElementDatabase::PlanParts&)>& edit,
                   const API_EditPars* editPars);
     GSErrCode Log(const std::string& line, GSErrCode code);
+    // The head of the element of guid, read into head; null when it is gone.
+    const API_Elem_Head* HeadOf(const API_Guid& guid, API_Elem_Head& head) const;
     // SendBatch on count heads that headAt gives (null: left out).
     void SendEach(Int32 code, size_t count,
                   const std::function<const API_Elem_Head*(size_t)>& headAt,

@@ -34,7 +34,7 @@ GSErrCode ShapePrimitives::Draw(const API_Elem_Head* head, API_ShapePrimsProc pr
     if (found == streams.end()) builder = BasinBuilderStream(host, head->guid);
     if (found == streams.end() && !builder)
         return log(line,
-                   host.Elements().StoredRecord(head->guid) != nullptr ? NoError : APIERR_BADID);
+                   host.Elements().StoredRecord(head->guid).has_value() ? NoError : APIERR_BADID);
     if (depth >= kMaxNesting) {
         faults.push_back(line + ": nested deeper than " + std::to_string(kMaxNesting) + " levels");
         return log(line, APIERR_GENERAL);

@@ -39,8 +39,8 @@ std::vector<API_Guid> UserEdits::Taken(const std::function<bool(const API_Elemen
 {
     std::vector<API_Guid> guids;
     for (const API_Neig& neig : host.Elements().Selected()) {
-        const API_Element* record = host.Elements().StoredRecord(neig.guid);
-        if (record == nullptr || !host.Elements().IsEditable(neig.guid)) continue;
+        const auto record = host.Elements().StoredRecord(neig.guid);
+        if (!record || !host.Elements().IsEditable(neig.guid)) continue;
         if (!takes || takes(*record)) guids.push_back(neig.guid);
     }
     return guids;
@@ -96,7 +96,7 @@ size_t UserEdits::Copy(double dx, double dy)
     // The copies the add-on kept, picked as their originals were.
     std::vector<API_Neig> kept;
     for (size_t i = 0; i < copies.size() && i < guids.size(); ++i) {
-        if (host.Elements().StoredRecord(copies[i]) == nullptr) continue;
+        if (!host.Elements().StoredRecord(copies[i])) continue;
         API_Neig neig{};
         for (const API_Neig& picked : host.Elements().Selected())
             if (picked.guid == guids[i]) neig = picked;

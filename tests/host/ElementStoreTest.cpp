@@ -1,5 +1,6 @@
 // The host's element store: records and user data kept whole as elements
 // come, go and come back, and the observer's marks.
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "APIOperations.h"
 #include "ElementDatabase.h"
 #include "ElementDatabaseFixture.h"
+#include "ElementStore.h"
 
 namespace LV_TEST_UNIT {
 
@@ -179,6 +181,124 @@ TEST_F(ElementStoreTest, AnObservedElementStaysObservedWhateverStateComesBack)
     EXPECT_FALSE(host.Elements().IsObserved(copy));
     EXPECT_FALSE(host.Elements().IsObserved(plain.header.guid));
     EXPECT_EQ(HostAttachElementObserver(APINULLGuid, 0), APIERR_BADID);
+}
+
+// Points and lines are kept packed: every field of theirs comes back, and
+// a record with anything the packed form does not hold (another kind's
+// fields, a variation, a group, a byte of padding) is kept whole, also
+// byte for byte. Each case sets its bytes to a pattern no field has by
+// chance.
+TEST(ElementStorePacking, EveryFieldComesBackAndWhatDoesNotPackKeepsTheRecordWhole)
+{
+    struct Case {
+        const char* what;
+        Int32 type;
+        size_t offset, size;
+        bool packs;
+    };
+    const size_t headPad = offsetof(API_Elem_Head, story) + sizeof(Int16);
+    const size_t hotspotPad = offsetof(API_HotspotType, pen) + sizeof(Int16);
+    const size_t linePad = offsetof(API_LineType, pen) + sizeof(Int16);
+#define LV_AT(member) offsetof(API_Element, member), sizeof(API_Element::member)
+    const std::vector<Case> cases = {
+        {"hotspot guid", API_HotspotID, LV_AT(header.guid), true},
+        {"hotspot stamp", API_HotspotID, LV_AT(header.stamp), true},
+        {"hotspot story", API_HotspotID, LV_AT(header.story), true},
+        {"hotspot layer", API_HotspotID, LV_AT(header.layer), true},
+        {"hotspot position", API_HotspotID, LV_AT(hotspot.position), true},
+        {"hotspot height", API_HotspotID, LV_AT(hotspot.height), true},
+        {"hotspot pen", API_HotspotID, LV_AT(hotspot.pen), true},
+        {"line guid", API_LineID, LV_AT(header.guid), true},
+        {"line stamp", API_LineID, LV_AT(header.stamp), true},
+        {"line story", API_LineID, LV_AT(header.story), true},
+        {"line layer", API_LineID, LV_AT(header.layer), true},
+        {"line begin", API_LineID, LV_AT(line.begin), true},
+        {"line end", API_LineID, LV_AT(line.end), true},
+        {"line pen", API_LineID, LV_AT(line.pen), true},
+        {"line type", API_LineID, LV_AT(line.lineType), true},
+        {"hotspot variation", API_HotspotID, LV_AT(header.variation), false},
+        {"hotspot group", API_HotspotID, LV_AT(header.groupGuid), false},
+        {"hotspot head padding", API_HotspotID, headPad, 2, false},
+        {"hotspot padding after the pen", API_HotspotID, hotspotPad, 1, false},
+        {"a line's field in a hotspot", API_HotspotID, LV_AT(line.lineType), false},
+        {"the record's last byte of a hotspot", API_HotspotID, sizeof(API_Element) - 1, 1, false},
+        {"line variation", API_LineID, LV_AT(header.variation), false},
+        {"line group", API_LineID, LV_AT(header.groupGuid), false},
+        {"line padding after the pen", API_LineID, linePad, 2, false},
+        {"a camera's field in a line", API_LineID, LV_AT(camera.frameHeight), false},
+        {"a mesh's level", API_MeshID, LV_AT(mesh.level), false},
+        {"an object's position", API_ObjectID, LV_AT(object.position), false},
+        {"a head alone", API_ObjectID, LV_AT(header.layer), true},
+    };
+#undef LV_AT
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        API_Element record;
+        std::memset(&record, 0, sizeof record);
+        record.header.type = c.type;
+        auto* bytes = reinterpret_cast<unsigned char*>(&record);
+        for (size_t i = 0; i < c.size; ++i)
+            bytes[c.offset + i] = static_cast<unsigned char>(0xA5 + i);
+        sim::StoredElement stored;
+        stored.SetRecord(record);
+        EXPECT_EQ(stored.Packed(), c.packs);
+        // Copied, moved and written again over the other form.
+        sim::StoredElement other;
+        other.SetRecord(API_Element{});
+        other = stored;
+        sim::StoredElement moved(std::move(other));
+        for (const sim::StoredElement* kept : {&stored, &moved}) {
+            const API_Element back = kept->Record();
+            EXPECT_EQ(std::memcmp(&back, &record, sizeof record), 0);
+            EXPECT_EQ(kept->Type(), c.type);
+        }
+        API_Element plain{};
+        plain.header.type = API_HotspotID;
+        moved.SetRecord(plain);
+        EXPECT_TRUE(moved.Packed());
+        const API_Element back = moved.Record();
+        EXPECT_EQ(std::memcmp(&plain, &back, sizeof plain), 0);
+    }
+}
+
+// A point the packed form cannot hold is found by place and changes and
+// comes back through undo as any other.
+TEST_F(ElementStoreTest, AWholeKeptPointIsFoundByPlaceAndUndoneByteForByte)
+{
+    API_Element point = Zeroed(API_HotspotID);
+    point.header.layer = 1;
+    point.header.variation = 3;
+    point.hotspot.position = {10.0, 20.0};
+    point.hotspot.height = 4.5;
+    ASSERT_EQ(HostCreateElement(&point, nullptr), NoError);
+    const auto stored = [&] {
+        API_Element element = Zeroed(0);
+        element.header.guid = point.header.guid;
+        EXPECT_EQ(HostGetElement(&element), NoError);
+        return element;
+    };
+    const API_Element made = stored();
+    EXPECT_EQ(std::memcmp(&point, &made, sizeof point), 0);
+    const API_Box3D box{9.0, 19.0, 0.0, 11.0, 21.0, 0.0};
+    GS::Array<API_Guid> found;
+    ASSERT_EQ(HostGetElementListIn(API_HotspotID, box, &found), NoError);
+    ASSERT_EQ(found.GetSize(), 1u);
+    API_Element moved = point;
+    moved.hotspot.position = {30.0, 40.0};
+    API_Element mask = Zeroed(0);
+    std::memset(&mask.hotspot.position, 0xFF, sizeof mask.hotspot.position);
+    ASSERT_EQ(HostUndoableCommand(
+                  "Move", [&] { return HostChangeElement(&moved, &mask, nullptr, 0, true); }),
+              NoError);
+    EXPECT_EQ(stored().hotspot.position.x, 30.0);
+    EXPECT_EQ(stored().header.variation, 3);
+    ASSERT_EQ(HostGetElementListIn(API_HotspotID, box, &found), NoError);
+    EXPECT_EQ(found.GetSize(), 0u);
+    ASSERT_TRUE(host.Elements().UndoLastStep());
+    const API_Element undone = stored();
+    EXPECT_EQ(std::memcmp(&point, &undone, sizeof point), 0);
+    ASSERT_EQ(HostGetElementListIn(API_HotspotID, box, &found), NoError);
+    EXPECT_EQ(found.GetSize(), 1u);
 }
 
 }  // namespace LV_TEST_UNIT

@@ -84,7 +84,7 @@ protected:
         ASSERT_EQ(edits.Select(ElementPicks(guids)), NoError);
     }
 
-    const API_Element& Record(const API_Guid& guid) { return *host.Elements().StoredRecord(guid); }
+    API_Element Record(const API_Guid& guid) { return *host.Elements().StoredRecord(guid); }
 
     std::vector<API_Guid> Selected()
     {

@@ -223,7 +223,7 @@ TEST_F(ElementEventsTest, DeletionsOfObservedElementsAreReported)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].code, APINotifyElement_Delete);
     EXPECT_EQ(calls[0].heads, std::vector<API_Guid>{guids[0]});
-    EXPECT_EQ(host.Elements().StoredRecord(unobserved), nullptr);
+    EXPECT_FALSE(host.Elements().StoredRecord(unobserved));
 
     // Changing only unobserved elements sends nothing at all.
     const API_Guid another = PlaceHotspot(6, 6);

@@ -103,7 +103,7 @@ protected:
         return set;
     }
 
-    bool Exists(const API_Guid& guid) { return host.Elements().StoredRecord(guid) != nullptr; }
+    bool Exists(const API_Guid& guid) { return host.Elements().StoredRecord(guid).has_value(); }
     API_Element Stored(const API_Guid& guid) { return *host.Elements().StoredRecord(guid); }
     double X(const API_Element& e) { return Stored(e.header.guid).object.position.x; }
     double Level(const API_Element& e) { return Stored(e.header.guid).object.level; }

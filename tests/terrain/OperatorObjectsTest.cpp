@@ -114,7 +114,7 @@ public:
         return set;
     }
 
-    bool Exists(const API_Guid& guid) { return host.Elements().StoredRecord(guid) != nullptr; }
+    bool Exists(const API_Guid& guid) { return host.Elements().StoredRecord(guid).has_value(); }
     API_Element Stored(const API_Guid& guid) { return *host.Elements().StoredRecord(guid); }
     bool Intact(const Set& set)
     {

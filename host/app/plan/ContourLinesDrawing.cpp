@@ -362,9 +362,9 @@ bool ContourLinesStale(sim::HostSim& host, const API_Element& object)
     double story = 0.0;
     host.Elements().StoryLevel(object.header.story, &story);
     const double dz = story + object.object.level;
-    for (const API_Element* mesh : ElementsOf(host, API_MeshID)) {
+    for (const API_Element& mesh : ElementsOf(host, API_MeshID)) {
         API_ElemInfo3D info{};
-        if (host.Models().GetElement3DInfo(&mesh->header, &info) != NoError) continue;
+        if (host.Models().GetElement3DInfo(&mesh.header, &info) != NoError) continue;
         size_t n = 0;
         bool same = true;
         // The saved vertices one after another, body by body.

@@ -152,12 +152,11 @@ void DrawScaleAndNorth(const PlanFrame& frame, std::ostream& svg)
 
 // The step of the height bands: the contour lines' step where an object
 // draws them, else the legend's round one.
-double BandStep(sim::HostSim& host, const std::vector<const API_Element*>& objects, double low,
-                double high)
+double BandStep(sim::HostSim& host, const ElementRecords& objects, double low, double high)
 {
-    for (const API_Element* e : objects) {
-        if (PartName(host, e->object.libPartIndex) != "LV_CONTOURLINES") continue;
-        const double step = ObjectParams(host, e->header.guid).Number("passo", 0.0);
+    for (const API_Element& e : objects) {
+        if (PartName(host, e.object.libPartIndex) != "LV_CONTOURLINES") continue;
+        const double step = ObjectParams(host, e.header.guid).Number("passo", 0.0);
         if (step > 0 && std::isfinite(step)) return step;
     }
     return high > low ? RoundDown125((high - low) / 5) : 1.0;
@@ -165,21 +164,19 @@ double BandStep(sim::HostSim& host, const std::vector<const API_Element*>& objec
 
 // What the plan draws of the project's elements, by type.
 struct PlanElements {
-    std::vector<const API_Element*> hotspots, lines, polylines, fills, objects, cameras;
+    ElementRecords hotspots, lines, polylines, fills, objects, cameras;
     std::vector<Terrain> terrains;
 };
 
 PlanElements GatherElements(sim::HostSim& host)
 {
-    PlanElements elements;
-    elements.hotspots = ElementsOf(host, API_HotspotID);
-    elements.lines = ElementsOf(host, API_LineID);
-    elements.polylines = ElementsOf(host, API_PolyLineID);
-    elements.fills = ElementsOf(host, API_HatchID);
-    elements.objects = ElementsOf(host, API_ObjectID);
-    elements.terrains = Terrains(host);
-    elements.cameras = ElementsOf(host, API_CameraID);
-    return elements;
+    return {ElementsOf(host, API_HotspotID),
+            ElementsOf(host, API_LineID),
+            ElementsOf(host, API_PolyLineID),
+            ElementsOf(host, API_HatchID),
+            ElementsOf(host, API_ObjectID),
+            ElementsOf(host, API_CameraID),
+            Terrains(host)};
 }
 
 // The frame round the host's own elements and the terrains, and the
@@ -188,17 +185,17 @@ void FrameElements(sim::HostSim& host, const PlanElements& elements, PlanFrame& 
                    double& high)
 {
     ElementDatabase& db = host.Elements();
-    for (const API_Element* e : elements.hotspots)
-        frame.Add(e->hotspot.position.x, e->hotspot.position.y);
-    for (const API_Element* e : elements.lines) {
-        frame.Add(e->line.begin.x, e->line.begin.y);
-        frame.Add(e->line.end.x, e->line.end.y);
+    for (const API_Element& e : elements.hotspots)
+        frame.Add(e.hotspot.position.x, e.hotspot.position.y);
+    for (const API_Element& e : elements.lines) {
+        frame.Add(e.line.begin.x, e.line.begin.y);
+        frame.Add(e.line.end.x, e.line.end.y);
     }
     for (const auto* group : {&elements.polylines, &elements.fills})
-        for (const API_Element* e : *group)
+        for (const API_Element& e : *group)
             for (const auto& ring :
-                 Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
-                       db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords), {}))
+                 Rings(e.header.type == API_HatchID ? e.hatch.poly : e.polyLine.poly,
+                       db.StoredItems<API_Coord>(e.header.guid, ElementDatabase::Coords), {}))
                 for (const API_Coord& c : ring) frame.Add(c.x, c.y);
     low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
     for (const Terrain& t : elements.terrains)
@@ -207,52 +204,51 @@ void FrameElements(sim::HostSim& host, const PlanElements& elements, PlanFrame& 
                 frame.Add(v.x, v.y);
                 low = std::min(low, t.base + v.z), high = std::max(high, t.base + v.z);
             }
-    for (const API_Element* e : elements.cameras) {
-        frame.Add(e->camera.eye.x, e->camera.eye.y);
-        frame.Add(e->camera.target.x, e->camera.target.y);
+    for (const API_Element& e : elements.cameras) {
+        frame.Add(e.camera.eye.x, e.camera.eye.y);
+        frame.Add(e.camera.target.x, e.camera.target.y);
     }
 }
 
 // The objects by their part's drawing: those drawn, and those marked by
 // their position and part name for want of one.
 struct ObjectDrawings {
-    std::vector<std::pair<const API_Element*, const PartDrawing*>> drawn;
-    std::vector<const API_Element*> marked;
+    std::vector<std::pair<API_Element, const PartDrawing*>> drawn;
+    std::vector<API_Element> marked;
     PlanNotes measured;
 };
 
 // Every object drawn, as far as its drawing reaches: a first pass of the
 // drawings through a frame that records what they draw.
-ObjectDrawings FrameObjects(sim::HostSim& host, const std::vector<const API_Element*>& objects,
-                            PlanFrame& frame)
+ObjectDrawings FrameObjects(sim::HostSim& host, const ElementRecords& objects, PlanFrame& frame)
 {
     ObjectDrawings drawings;
     PlanFrame probe;
     probe.Fix();
     probe.RecordInto(&frame);
     std::ostream nowhere(nullptr);
-    for (const API_Element* e : objects) {
-        const PartDrawing* row = DrawingOf(PartName(host, e->object.libPartIndex));
+    for (const API_Element& e : objects) {
+        const PartDrawing* row = DrawingOf(PartName(host, e.object.libPartIndex));
         if (row == nullptr) {
             drawings.marked.push_back(e);
             continue;
         }
         drawings.drawn.push_back({e, row});
-        row->draw(host, probe, *e, nowhere, drawings.measured);
+        row->draw(host, probe, e, nowhere, drawings.measured);
     }
     return drawings;
 }
 
-void WriteFills(ElementDatabase& db, const std::vector<const API_Element*>& fills,
-                const PlanFrame& frame, std::ostream& svg)
+void WriteFills(ElementDatabase& db, const ElementRecords& fills, const PlanFrame& frame,
+                std::ostream& svg)
 {
     svg << "<g id=\"fills\" fill=\"#8080ff\" fill-opacity=\"0.1\" stroke=\"#4040c0\" "
            "stroke-width=\"1\">\n";
-    for (const API_Element* e : fills) {
-        const auto coords = db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords);
-        const auto ends = db.StoredItems<Int32>(e->header.guid, ElementDatabase::ContourEnds);
+    for (const API_Element& e : fills) {
+        const auto coords = db.StoredItems<API_Coord>(e.header.guid, ElementDatabase::Coords);
+        const auto ends = db.StoredItems<Int32>(e.header.guid, ElementDatabase::ContourEnds);
         svg << "<path fill-rule=\"evenodd\" d=\"";
-        for (const auto& ring : Rings(e->hatch.poly, coords, ends)) {
+        for (const auto& ring : Rings(e.hatch.poly, coords, ends)) {
             for (size_t i = 0; i < ring.size(); ++i)
                 svg << (i == 0 ? "M" : " L") << frame.Point(ring[i]);
             svg << " Z ";
@@ -262,13 +258,13 @@ void WriteFills(ElementDatabase& db, const std::vector<const API_Element*>& fill
     svg << "</g>\n";
 }
 
-void WritePolylines(ElementDatabase& db, const std::vector<const API_Element*>& polylines,
-                    const PlanFrame& frame, std::ostream& svg)
+void WritePolylines(ElementDatabase& db, const ElementRecords& polylines, const PlanFrame& frame,
+                    std::ostream& svg)
 {
     svg << "<g id=\"polylines\" fill=\"none\" stroke=\"#804000\" stroke-width=\"1\">\n";
-    for (const API_Element* e : polylines) {
-        const auto coords = db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords);
-        const Int32 n = std::min(e->polyLine.poly.coordCount, Int32(coords.size()) - 1);
+    for (const API_Element& e : polylines) {
+        const auto coords = db.StoredItems<API_Coord>(e.header.guid, ElementDatabase::Coords);
+        const Int32 n = std::min(e.polyLine.poly.coordCount, Int32(coords.size()) - 1);
         if (n < 1) continue;
         svg << "<polyline points=\"";
         for (Int32 i = 1; i <= n; ++i) svg << (i == 1 ? "" : " ") << frame.Point(coords[size_t(i)]);
@@ -277,30 +273,29 @@ void WritePolylines(ElementDatabase& db, const std::vector<const API_Element*>& 
     svg << "</g>\n";
 }
 
-void WriteLines(const std::vector<const API_Element*>& lines, const PlanFrame& frame,
-                std::ostream& svg)
+void WriteLines(const ElementRecords& lines, const PlanFrame& frame, std::ostream& svg)
 {
     svg << "<g id=\"lines\" stroke=\"#c00000\" stroke-width=\"1\">\n";
-    for (const API_Element* e : lines)
-        svg << "<line x1=\"" << frame.X(e->line.begin.x) << "\" y1=\"" << frame.Y(e->line.begin.y)
-            << "\" x2=\"" << frame.X(e->line.end.x) << "\" y2=\"" << frame.Y(e->line.end.y)
+    for (const API_Element& e : lines)
+        svg << "<line x1=\"" << frame.X(e.line.begin.x) << "\" y1=\"" << frame.Y(e.line.begin.y)
+            << "\" x2=\"" << frame.X(e.line.end.x) << "\" y2=\"" << frame.Y(e.line.end.y)
             << "\"/>\n";
     svg << "</g>\n";
 }
 
 // Each camera of a walk: its eye, the cone it looks through and its line
 // of sight towards the next one's eye, with the eye's height.
-void WriteCameras(const std::vector<const API_Element*>& cameras, const PlanFrame& frame,
-                  PlanNotes& notes, std::ostream& svg)
+void WriteCameras(const ElementRecords& cameras, const PlanFrame& frame, PlanNotes& notes,
+                  std::ostream& svg)
 {
     if (cameras.empty()) return;
     svg << "<g class=\"cameras\" stroke=\"#c06000\" " << MetreGroup(frame) << ">\n";
     const double eye = 3.0 / frame.Scale(), reach = 16.0 / frame.Scale();
-    for (const API_Element* e : cameras) {
-        const API_Coord from = e->camera.eye, to = e->camera.target;
+    for (const API_Element& e : cameras) {
+        const API_Coord from = e.camera.eye, to = e.camera.target;
         svg << "<polyline class=\"camera\" fill=\"none\" points=\"" << frame.Local(from.x, from.y)
-            << " " << frame.Local(to.x, to.y) << "\" data-z=\"" << Metres(e->camera.eyeHeight)
-            << " " << Metres(e->camera.targetHeight) << "\" stroke-width=\"" << frame.Stroke(1.0)
+            << " " << frame.Local(to.x, to.y) << "\" data-z=\"" << Metres(e.camera.eyeHeight) << " "
+            << Metres(e.camera.targetHeight) << "\" stroke-width=\"" << frame.Stroke(1.0)
             << "\"/>\n";
         const double length = std::hypot(to.x - from.x, to.y - from.y);
         if (length > 0) {
@@ -331,13 +326,13 @@ struct SurveyDots {
     LegendEntry legend;
 };
 
-SurveyDots SurveyPointDots(const std::vector<const API_Element*>& hotspots, const PlanFrame& frame)
+SurveyDots SurveyPointDots(const ElementRecords& hotspots, const PlanFrame& frame)
 {
     SurveyDots dots;
     if (hotspots.empty()) return dots;
     std::vector<API_Coord> at;
     at.reserve(hotspots.size());
-    for (const API_Element* e : hotspots) at.push_back(e->hotspot.position);
+    for (const API_Element& e : hotspots) at.push_back(e.hotspot.position);
     const double spacing = TypicalSpacing(at) * frame.Scale();
     if (spacing > 0) dots.width = std::clamp(spacing / 3, 0.3, 4.0);
     char what[96];
@@ -359,8 +354,8 @@ double LegendWidth(const HeightBands& bands, const PlanNotes& measured)
 // a point where a survey holds a million, in paths of a bounded number of
 // points: XML readers refuse an attribute of more than 10 MB, which one path
 // of a million dots is.
-void WriteSurveyPoints(const std::vector<const API_Element*>& hotspots, double dot,
-                       const PlanFrame& frame, std::ostream& svg)
+void WriteSurveyPoints(const ElementRecords& hotspots, double dot, const PlanFrame& frame,
+                       std::ostream& svg)
 {
     svg << "<g id=\"hotspots\">\n";
     if (!hotspots.empty()) {
@@ -379,7 +374,7 @@ void WriteSurveyPoints(const std::vector<const API_Element*>& hotspots, double d
                 svg << head;
                 at = buffer.data();
             }
-            const API_Coord& p = hotspots[i]->hotspot.position;
+            const API_Coord& p = hotspots[i].hotspot.position;
             *at++ = 'M';
             at = frame.WriteX(p.x, at);
             *at++ = ',';
@@ -398,7 +393,7 @@ void WriteSurveyPoints(const std::vector<const API_Element*>& hotspots, double d
 
 // The drawings' notes, then the objects without a drawing: by their
 // position and part name, or in a note when they fall outside the plan.
-void WriteMarkedObjects(sim::HostSim& host, const std::vector<const API_Element*>& marked,
+void WriteMarkedObjects(sim::HostSim& host, const std::vector<API_Element>& marked,
                         const PlanNotes& notes, const PlanFrame& frame, std::ostream& svg)
 {
     svg << "<g id=\"objects\" font-size=\"12\">\n";
@@ -406,20 +401,20 @@ void WriteMarkedObjects(sim::HostSim& host, const std::vector<const API_Element*
     for (const std::string& note : notes.lines)
         svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">" << Escaped(note)
             << "</text>\n";
-    for (const API_Element* e : marked) {
-        if (!frame.Holds(e->object.position.x, e->object.position.y)) {
+    for (const API_Element& e : marked) {
+        if (!frame.Holds(e.object.position.x, e.object.position.y)) {
             char where[96];
-            std::snprintf(where, sizeof where, " at %.3f, %.3f, off the plan", e->object.position.x,
-                          e->object.position.y);
+            std::snprintf(where, sizeof where, " at %.3f, %.3f, off the plan", e.object.position.x,
+                          e.object.position.y);
             svg << "<text x=\"4\" y=\"" << 14 * ++noteLine << "\" fill=\"blue\">"
-                << Escaped(PartName(host, e->object.libPartIndex)) << where << "</text>\n";
+                << Escaped(PartName(host, e.object.libPartIndex)) << where << "</text>\n";
             continue;
         }
-        const std::string x = frame.X(e->object.position.x), y = frame.Y(e->object.position.y);
+        const std::string x = frame.X(e.object.position.x), y = frame.Y(e.object.position.y);
         svg << "<circle cx=\"" << x << "\" cy=\"" << y
             << "\" r=\"4\" fill=\"none\" stroke=\"blue\"/>"
             << "<text x=\"" << x << "\" y=\"" << y << "\" dx=\"6\" fill=\"blue\">"
-            << Escaped(PartName(host, e->object.libPartIndex)) << "</text>\n";
+            << Escaped(PartName(host, e.object.libPartIndex)) << "</text>\n";
     }
     svg << "</g>\n" << notes.details;
 }
@@ -446,24 +441,24 @@ bool PlanViewBox(sim::HostSim& host, API_Box3D& box)
     using namespace lvhost::plan;
     ElementDatabase& db = host.Elements();
     PlanFrame frame;
-    for (const API_Element* e : ElementsOf(host, API_HotspotID))
-        frame.Add(e->hotspot.position.x, e->hotspot.position.y);
-    for (const API_Element* e : ElementsOf(host, API_LineID)) {
-        frame.Add(e->line.begin.x, e->line.begin.y);
-        frame.Add(e->line.end.x, e->line.end.y);
+    for (const API_Element& e : ElementsOf(host, API_HotspotID))
+        frame.Add(e.hotspot.position.x, e.hotspot.position.y);
+    for (const API_Element& e : ElementsOf(host, API_LineID)) {
+        frame.Add(e.line.begin.x, e.line.begin.y);
+        frame.Add(e.line.end.x, e.line.end.y);
     }
     for (const Int32 type : {API_PolyLineID, API_HatchID})
-        for (const API_Element* e : ElementsOf(host, type))
+        for (const API_Element& e : ElementsOf(host, type))
             for (const auto& ring :
-                 Rings(e->header.type == API_HatchID ? e->hatch.poly : e->polyLine.poly,
-                       db.StoredItems<API_Coord>(e->header.guid, ElementDatabase::Coords), {}))
+                 Rings(e.header.type == API_HatchID ? e.hatch.poly : e.polyLine.poly,
+                       db.StoredItems<API_Coord>(e.header.guid, ElementDatabase::Coords), {}))
                 for (const API_Coord& c : ring) frame.Add(c.x, c.y);
     for (const Terrain& t : Terrains(host))
         if (t.surface)
             for (const API_Coord3D& v : t.surface->vertices) frame.Add(v.x, v.y);
     if (frame.Empty())
-        for (const API_Element* e : ElementsOf(host, API_ObjectID))
-            frame.Add(e->object.position.x, e->object.position.y);
+        for (const API_Element& e : ElementsOf(host, API_ObjectID))
+            frame.Add(e.object.position.x, e.object.position.y);
     frame.Fix();
     box = frame.Box();
     return true;
@@ -482,8 +477,8 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     // far from a survey in national coordinates: they frame the plan only
     // when nothing else does, and are listed when they fall outside it.
     if (frame.Empty())
-        for (const API_Element* e : objects.marked)
-            frame.Add(e->object.position.x, e->object.position.y);
+        for (const API_Element& e : objects.marked)
+            frame.Add(e.object.position.x, e.object.position.y);
     frame.Fix();
 
     const HeightBands bands =
@@ -512,7 +507,7 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file, const Plan
     if (!elements.hotspots.empty()) notes.legend.push_back(dots.legend);
     for (PlanLayer layer : {PlanLayer::Ground, PlanLayer::Over})
         for (const auto& [e, row] : objects.drawn)
-            if (row->layer == layer) row->draw(host, frame, *e, svg, notes);
+            if (row->layer == layer) row->draw(host, frame, e, svg, notes);
 
     WritePolylines(host.Elements(), elements.polylines, frame, svg);
     WriteLines(elements.lines, frame, svg);

@@ -88,8 +88,8 @@ std::string Bands(const sim::MeshSurface& surface)
     const HeightBands bands = lvhost::plan::BandsOver(low, high, 5.0);
     std::ostringstream svg;
     lvhost::plan::WriteHeightBands(
-        {Terrain{nullptr, std::make_shared<const sim::MeshSurface>(surface), 0.0, nullptr}}, frame,
-        bands, low, high, svg);
+        {Terrain{API_Element{}, std::make_shared<const sim::MeshSurface>(surface), 0.0, nullptr}},
+        frame, bands, low, high, svg);
     return svg.str();
 }
 
