@@ -98,7 +98,10 @@ Refinement::Refinement(const MeshSurface& groundSurface, double base,
                        const std::vector<GradedOperation>& operations, const SurfaceCells* cells)
     : groundSurface(groundSurface), groundCells(cells), base(base)
 {
-    for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
+    if (cells != nullptr && &cells->Surface() == &groundSurface)
+        mesh = cells->Extent();
+    else
+        for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
     for (const GradedOperation& op : operations)
         if (op.reach.Meets(mesh)) all.push_back(&op);
 }
@@ -948,7 +951,7 @@ void Refinement::Refine()
     }
 }
 
-void Refinement::Emit(MeshSurface* out) const
+void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
 {
     const auto& triangles = groundSurface.triangles;
     const auto& triangleEdges = groundSurface.triangleEdges;
@@ -966,6 +969,12 @@ void Refinement::Emit(MeshSurface* out) const
     out->vertices = points;
     for (size_t v = 0; v < points.size(); ++v)
         if (!std::isnan(heights[v])) out->vertices[v].z = heights[v];
+    if (changes != nullptr) {
+        *changes = GradedChanges{};
+        for (const UInt32 o : changedOrigins) changes->replaced.push_back(groundOf[o]);
+        for (size_t v = 0; v < groundSurface.vertices.size(); ++v)
+            if (out->vertices[v].z != points[v].z) changes->moved.push_back(Int32(v));
+    }
     out->triangles.reserve(triangles.size() + tris.size());
     for (size_t t = 0; t < triangles.size(); ++t)
         if (!region[t]) out->triangles.push_back(triangles[t]);
@@ -1069,17 +1078,18 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
 
 void GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  const SurfaceCells* cells)
+                  const SurfaceCells* cells, GradedChanges* changes)
 {
     grading::Refinement refinement(groundSurface, base, operations, cells);
     if (!refinement.Reaches()) {
         *graded = groundSurface;
+        if (changes != nullptr) *changes = GradedChanges{};
         return;
     }
     refinement.TakeReached();
     refinement.InsertLines();
     refinement.Refine();
-    refinement.Emit(graded);
+    refinement.Emit(graded, changes);
 }
 
 }  // namespace sim
