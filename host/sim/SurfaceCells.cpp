@@ -64,12 +64,14 @@ std::vector<UInt32> SurfaceCells::MeetingAny(const std::vector<PlanBox>& reaches
     // A box beyond the surface (or of NaN) meets no triangle: the test of
     // each box says so. A triangle met in several cells comes once.
     std::vector<UInt32> found;
+    std::vector<char> taken(boxes.size(), 0);
     for (const PlanBox& box : reaches)
         cells.ForEachNear(box, [&](UInt32 t) {
-            if (box.Meets(boxes[t])) found.push_back(t);
+            if (taken[t] || !box.Meets(boxes[t])) return;
+            taken[t] = 1;
+            found.push_back(t);
         });
     std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 
