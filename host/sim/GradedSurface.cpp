@@ -1,5 +1,6 @@
 #include "GradedSurface.h"
 #include "GradedSurfaceSteps.h"
+#include "HostSim.h"
 #include "SurfaceCells.h"
 
 #include <algorithm>
@@ -71,6 +72,15 @@ double Orient(const API_Coord3D& a, const API_Coord3D& b, double cx, double cy)
     return Orient(a.x, a.y, b.x, b.y, cx, cy);
 }
 
+// Room for n items, on large pages where that is much: a grading of a large
+// terrain fills some hundred megabytes afresh.
+template <typename T>
+void Reserve(std::vector<T>& items, size_t n)
+{
+    items.reserve(n);
+    AdviseLargePages(items.data(), items.capacity() * sizeof(T));
+}
+
 UInt64 Pair(Int32 a, Int32 b)
 {
     return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
@@ -123,7 +133,10 @@ Refinement::Refinement(const MeshSurface& groundSurface, double base,
                        const std::vector<GradedOperation>& operations, const SurfaceCells* cells)
     : groundSurface(groundSurface), groundCells(cells), base(base)
 {
-    for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
+    if (cells != nullptr && &cells->Surface() == &groundSurface)
+        mesh = cells->Extent();
+    else
+        for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
     for (const GradedOperation& op : operations)
         if (op.reach.Meets(mesh)) all.push_back(&op);
 }
@@ -156,8 +169,13 @@ void Refinement::TakeReached()
         groundOf.push_back(UInt32(t));
         boxes.push_back(box);
     }
-    points = vertices;
+    // Room for the vertices the steps add, so that no step moves them all.
+    const size_t room = vertices.size() + vertices.size() / 4 + 4096;
+    Reserve(points, room);
+    points.assign(vertices.begin(), vertices.end());
+    Reserve(heights, room);
     heights.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
+    Reserve(vertexTriangle, room);
     vertexTriangle.assign(points.size(), -1);
     tris.resize(groundOf.size());
     pieces.assign(groundOf.size(), {});
@@ -1119,12 +1137,14 @@ void Refinement::Refine()
     }
 }
 
-void Refinement::Emit(MeshSurface* out) const
+void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
 {
     const auto& triangles = groundSurface.triangles;
     const auto& triangleEdges = groundSurface.triangleEdges;
     // The reached ground triangles that change: split, or a corner moved.
-    std::vector<char> region(triangles.size(), 0);
+    std::vector<char> region;
+    Reserve(region, triangles.size());
+    region.assign(triangles.size(), 0);
     std::vector<UInt32> changedOrigins;
     for (size_t o = 0; o < groundOf.size(); ++o) {
         bool changed = pieces[o].size() > 1;
@@ -1134,24 +1154,33 @@ void Refinement::Emit(MeshSurface* out) const
         changedOrigins.push_back(UInt32(o));
     }
     *out = MeshSurface{};
-    out->vertices = points;
+    Reserve(out->vertices, points.size());
+    out->vertices.assign(points.begin(), points.end());
     for (size_t v = 0; v < points.size(); ++v)
         if (!std::isnan(heights[v])) out->vertices[v].z = heights[v];
-    out->triangles.reserve(triangles.size() + tris.size());
+    if (changes != nullptr) {
+        *changes = GradedChanges{};
+        for (const UInt32 o : changedOrigins) changes->replaced.push_back(groundOf[o]);
+        for (size_t v = 0; v < groundSurface.vertices.size(); ++v)
+            if (out->vertices[v].z != points[v].z) changes->moved.push_back(Int32(v));
+    }
+    Reserve(out->triangles, triangles.size() + tris.size());
     for (size_t t = 0; t < triangles.size(); ++t)
         if (!region[t]) out->triangles.push_back(triangles[t]);
     // The ground's edges a kept triangle has keep their order and way.
-    std::vector<Int32> renumbered(groundSurface.edges.size(), 0);
+    std::vector<Int32> renumbered;
+    Reserve(renumbered, groundSurface.edges.size());
+    renumbered.assign(groundSurface.edges.size(), 0);
     for (size_t t = 0; t < triangles.size(); ++t)
         if (!region[t])
             for (const Int32 e : triangleEdges[t]) renumbered[size_t(std::abs(e) - 1)] = 1;
-    out->edges.reserve(groundSurface.edges.size() + tris.size() * 2);
+    Reserve(out->edges, groundSurface.edges.size() + tris.size() * 2);
     for (size_t e = 0; e < renumbered.size(); ++e)
         if (renumbered[e] != 0) {
             out->edges.push_back(groundSurface.edges[e]);
             renumbered[e] = Int32(out->edges.size());
         }
-    out->triangleEdges.reserve(out->triangles.size() + tris.size());
+    Reserve(out->triangleEdges, out->triangles.size() + tris.size());
     for (size_t t = 0; t < triangles.size(); ++t) {
         if (region[t]) continue;
         std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();
@@ -1248,17 +1277,18 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
 
 void GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  const SurfaceCells* cells)
+                  const SurfaceCells* cells, GradedChanges* changes)
 {
     grading::Refinement refinement(groundSurface, base, operations, cells);
     if (!refinement.Reaches()) {
         *graded = groundSurface;
+        if (changes != nullptr) *changes = GradedChanges{};
         return;
     }
     refinement.TakeReached();
     refinement.InsertLines();
     refinement.Refine();
-    refinement.Emit(graded);
+    refinement.Emit(graded, changes);
 }
 
 }  // namespace sim

@@ -29,6 +29,16 @@ void SetReaches(std::vector<GradedOperation>& operations, double low, double hig
 double GradedHeight(const std::vector<const GradedOperation*>& operations, double x, double y,
                     double z);
 
+// What a display surface changed of its ground, so that what is read of it
+// elsewhere is the ground's own.
+struct GradedChanges {
+    // The ground triangles whose pieces come after the ground's others
+    // (which keep their order), ascending.
+    std::vector<UInt32> replaced;
+    // The ground vertices whose height changed, ascending.
+    std::vector<Int32> moved;
+};
+
 // The display surface: a triangulation of the graded height. The ground's
 // triangles no link reaches or changes stay as they are; the others are
 // split along the lines where a body bends or steps and then wherever a
@@ -37,7 +47,7 @@ double GradedHeight(const std::vector<const GradedOperation*>& operations, doubl
 // triangles the links reach are visited.
 void GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  const SurfaceCells* cells = nullptr);
+                  const SurfaceCells* cells = nullptr, GradedChanges* changes = nullptr);
 
 // Whether a body may change the ground somewhere within r of (x, y) in
 // plan: its surface, rising no steeper than its steepest, comes within

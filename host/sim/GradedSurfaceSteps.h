@@ -68,8 +68,9 @@ public:
     void Refine();
 
     // The ground's triangles no split or change reached, as they are, then
-    // the reached ones' pieces at the graded height.
-    void Emit(MeshSurface* out) const;
+    // the reached ones' pieces at the graded height; with changes, what
+    // was replaced and moved.
+    void Emit(MeshSurface* out, GradedChanges* changes = nullptr) const;
 
     // What the steps left.
     const std::vector<Triangle>& Triangles() const { return tris; }

@@ -11,18 +11,8 @@ namespace sim {
 
 namespace {
 
-// Large blocks ask the system for large pages before their first use: faulting
-// in fresh memory page by page costs more than filling it.
+// From this size on a block is taken on large pages, and cleared by calloc.
 constexpr size_t kLargeBlock = size_t(4) << 20;
-
-void AdviseLargePages(void* block, size_t size)
-{
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    if (block == nullptr || size < kLargeBlock) return;
-    const uintptr_t begin = (uintptr_t(block) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (uintptr_t(block) + size) & ~(kLargePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_HUGEPAGE);
-}
 
 // Out of line, so that the compiler cannot fold an allocation and this
 // clearing into one calloc.
@@ -32,6 +22,15 @@ void AdviseLargePages(void* block, size_t size)
 }
 
 }  // namespace
+
+void AdviseLargePages(void* block, size_t size)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    if (block == nullptr || size < kLargeBlock) return;
+    const uintptr_t begin = (uintptr_t(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (uintptr_t(block) + size) & ~(kLargePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_HUGEPAGE);
+}
 
 void Journal::Append(std::string_view a, std::string_view b, std::string_view c)
 {

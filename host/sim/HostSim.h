@@ -103,6 +103,10 @@ private:
     std::map<std::string, std::vector<Plan>, std::less<>> plans;
 };
 
+// Asks the system for large pages for a block of 4 MB or more before its
+// first use: faulting in fresh memory page by page costs more than filling it.
+void AdviseLargePages(void* block, size_t size);
+
 // The host memory manager: handles and plain blocks, with live counts for
 // leak checks and failure of the k-th allocation or reallocation.
 class Memory {

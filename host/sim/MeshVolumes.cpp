@@ -295,11 +295,8 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     double storyLevel = 0.0;
     host.Elements().StoryLevel(record->header.story, &storyLevel);
     const double base = storyLevel + record->mesh.level;
-    double lowest = surface->vertices[0].z, highest = lowest;
-    for (const API_Coord3D& v : surface->vertices) {
-        lowest = std::min(lowest, v.z);
-        highest = std::max(highest, v.z);
-    }
+    const API_Box3D& box = SurfaceBox(cached, *surface);
+    const double lowest = box.zMin, highest = box.zMax;
     const double bottom = std::min(-record->mesh.skirtLevel, lowest);
 
     std::vector<Link> targeting;
@@ -308,6 +305,13 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     const std::vector<GradedOperation> operations =
         Operations(targeting, base + lowest, base + highest);
 
+    // A copy of the terrain takes the sum made for its surface.
+    if (cached.prismsOf != surface.get() && shared.surface == surface && shared.prismsKnown &&
+        shared.prismsBottom == bottom) {
+        cached.prisms = shared.prisms;
+        cached.prismsOf = surface.get();
+        cached.prismsBottom = bottom;
+    }
     if (cached.prismsOf != surface.get() || cached.prismsBottom != bottom) {
         double sum = 0.0;
         for (const auto& triangle : surface->triangles) {
@@ -321,12 +325,17 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
         cached.prisms = sum;
         cached.prismsOf = surface.get();
         cached.prismsBottom = bottom;
+        if (shared.surface == surface) {
+            shared.prismsKnown = true;
+            shared.prismsBottom = bottom;
+            shared.prisms = sum;
+        }
     }
     *prisms = cached.prisms;
     if (operations.empty()) return true;
 
     if (cached.differencesOf != surface.get()) {
-        cached.differences.assign(surface->triangles.size(), {0, 0.0});
+        cached.differences.clear();
         cached.differencesOf = surface.get();
     }
     // Only the triangles a link reaches, in the surface's order.

@@ -523,21 +523,28 @@ GSErrCode TableRemoveSolidLink(const API_Guid* element, const API_Guid* other)
 
 }  // namespace
 
-const std::vector<Int32>& Body3D::TopUp() const
+std::vector<Int32> UpTriangles(const MeshSurface& surface, double base, size_t first)
 {
-    if (topUp) return *topUp;
     std::vector<Int32> up;
-    const auto& triangles = top->triangles;
-    for (size_t t = 0; t < triangles.size(); ++t) {
+    const auto& triangles = surface.triangles;
+    const auto at = [&](Int32 v) {
+        const API_Coord3D& p = surface.vertices[size_t(v)];
+        return API_Coord3D{p.x, p.y, base + p.z};
+    };
+    for (size_t t = first; t < triangles.size(); ++t) {
         // The vertices lie in input order, which the triangles jump about in.
         if (t + 32 < triangles.size())
-            for (Int32 v : triangles[t + 32]) __builtin_prefetch(&top->vertices[size_t(v)]);
-        const API_Coord3D a = Vertex(triangles[t][0] + 1);
-        const API_Coord3D b = Vertex(triangles[t][1] + 1);
-        const API_Coord3D c = Vertex(triangles[t][2] + 1);
-        if (FacesUp(TriangleNormal(a, b, c))) up.push_back(Int32(t));
+            for (Int32 v : triangles[t + 32]) __builtin_prefetch(&surface.vertices[size_t(v)]);
+        if (FacesUp(TriangleNormal(at(triangles[t][0]), at(triangles[t][1]), at(triangles[t][2]))))
+            up.push_back(Int32(t));
     }
-    return *(topUp = std::move(up));
+    return up;
+}
+
+const std::vector<Int32>& Body3D::TopUp() const
+{
+    if (!topUp) topUp = std::make_shared<const std::vector<Int32>>(UpTriangles(*top, topBase));
+    return *topUp;
 }
 
 Int32 Body3D::TopNormal(Int32 t) const
@@ -1074,7 +1081,11 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
         auto made = std::make_shared<MeshSurface>();
         MeshPlan kept = plan;
         if (!TriangulateMesh(std::move(plan), made.get(), &meshWorkspace, ask)) made.reset();
-        if (!cancelled && made) shared = {std::move(kept), made, nullptr, nullptr};
+        if (!cancelled && made) {
+            shared = SharedSurface{};
+            shared.plan = std::move(kept);
+            shared.surface = made;
+        }
         surface = made;
     }
     // Not kept: asked for again, it is made anew.
@@ -1097,7 +1108,9 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
         shared.finder = std::make_shared<TriangleFinder>(surface);
     cached.finder = surface && surface == shared.surface ? shared.finder : nullptr;
     cached.boxOf = nullptr;
+    cached.upOf = nullptr;
     cached.graded.reset();
+    cached.gradedUp.reset();
     cached.gradedKey.clear();
     cached.differences.clear();
     cached.differencesOf = nullptr;
@@ -1115,6 +1128,91 @@ const SurfaceCells& Model3D::CellsOf(Cached& cached,
         cached.cells = std::make_shared<SurfaceCells>(surface);
     }
     return *cached.cells;
+}
+
+const API_Box3D& Model3D::SurfaceBox(Cached& cached, const MeshSurface& surface)
+{
+    if (cached.boxOf == &surface) return cached.surfaceBox;
+    if (shared.surface.get() == &surface && shared.boxKnown) {
+        cached.surfaceBox = shared.box;
+        cached.atLowest = shared.atLowest;
+        cached.atHighest = shared.atHighest;
+        cached.boxOf = &surface;
+        return cached.surfaceBox;
+    }
+    const API_Coord3D& first = surface.vertices[0];
+    API_Box3D b{first.x, first.y, first.z, first.x, first.y, first.z};
+    size_t atLowest = 0, atHighest = 0;
+    for (const API_Coord3D& v : surface.vertices) {
+        atLowest = v.z < b.zMin ? 1 : atLowest + (v.z == b.zMin);
+        atHighest = v.z > b.zMax ? 1 : atHighest + (v.z == b.zMax);
+        GrowBox(b, v);
+    }
+    cached.surfaceBox = b;
+    cached.atLowest = atLowest;
+    cached.atHighest = atHighest;
+    cached.boxOf = &surface;
+    if (shared.surface.get() == &surface) {
+        shared.boxKnown = true;
+        shared.box = b;
+        shared.atLowest = atLowest;
+        shared.atHighest = atHighest;
+    }
+    return cached.surfaceBox;
+}
+
+std::shared_ptr<const std::vector<Int32>> Model3D::UpOf(
+    Cached& cached, const std::shared_ptr<const MeshSurface>& surface, double base)
+{
+    if (cached.up && cached.upOf == surface.get() && cached.upBase == base) return cached.up;
+    if (shared.surface == surface && shared.up && shared.upBase == base) {
+        cached.up = shared.up;
+    } else {
+        cached.up = std::make_shared<const std::vector<Int32>>(UpTriangles(*surface, base));
+        if (shared.surface == surface) shared.up = cached.up, shared.upBase = base;
+    }
+    cached.upOf = surface.get();
+    cached.upBase = base;
+    return cached.up;
+}
+
+void Model3D::KnowGraded(Cached& cached, const std::shared_ptr<const MeshSurface>& surface,
+                         double base)
+{
+    const MeshSurface& graded = *cached.graded;
+    const GradedChanges& changes = cached.changes;
+    const std::vector<API_Coord3D>& ground = surface->vertices;
+    // The ground's vertices keep their plan; its lowest and highest heights
+    // stay unless every vertex there moved.
+    API_Box3D b = SurfaceBox(cached, *surface);
+    size_t lowMoved = 0, highMoved = 0;
+    for (const Int32 v : changes.moved) {
+        lowMoved += ground[size_t(v)].z == b.zMin;
+        highMoved += ground[size_t(v)].z == b.zMax;
+    }
+    if (lowMoved == cached.atLowest || highMoved == cached.atHighest) {
+        const API_Coord3D& first = graded.vertices[0];
+        b = {first.x, first.y, first.z, first.x, first.y, first.z};
+        for (const API_Coord3D& v : graded.vertices) GrowBox(b, v);
+    } else {
+        for (const Int32 v : changes.moved) GrowBox(b, graded.vertices[size_t(v)]);
+        for (size_t v = ground.size(); v < graded.vertices.size(); ++v)
+            GrowBox(b, graded.vertices[v]);
+    }
+    cached.gradedBox = b;
+    // The ground's triangles kept keep their corners' heights, so whether
+    // they face up; the ones replaced leave a gap in the numbers after them.
+    const std::vector<UInt32>& replaced = changes.replaced;
+    std::vector<Int32> up;
+    for (const Int32 t : *UpOf(cached, surface, base)) {
+        const auto at = std::lower_bound(replaced.begin(), replaced.end(), UInt32(t));
+        if (at != replaced.end() && *at == UInt32(t)) continue;
+        up.push_back(t - Int32(at - replaced.begin()));
+    }
+    const std::vector<Int32> pieces =
+        UpTriangles(graded, base, surface->triangles.size() - replaced.size());
+    up.insert(up.end(), pieces.begin(), pieces.end());
+    cached.gradedUp = std::make_shared<const std::vector<Int32>>(std::move(up));
 }
 
 namespace {
@@ -1238,37 +1336,39 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     double base = 0.0, bottomZ = 0.0;
     if (surface) {
         base = storyLevel + record->mesh.level;
-        if (cached.boxOf != surface.get()) {
-            const API_Coord3D& first = surface->vertices[0];
-            API_Box3D b{first.x, first.y, first.z, first.x, first.y, first.z};
-            for (const API_Coord3D& v : surface->vertices) GrowBox(b, v);
-            cached.surfaceBox = b;
-            cached.boxOf = surface.get();
-        }
-        const double low = cached.surfaceBox.zMin;
+        const double low = SurfaceBox(cached, *surface).zMin;
         const double lowest = base + low;
         // The bottom never rises above the surface.
         bottomZ = std::min(base - record->mesh.skirtLevel, lowest);
         if (cached.gradedKey != gradedKey) {
             cached.graded.reset();
+            cached.gradedUp.reset();
             const std::vector<GradedOperation> operations =
                 Operations(targeting, base + low, base + cached.surfaceBox.zMax);
             if (!operations.empty()) {
                 auto graded = std::make_shared<MeshSurface>();
-                GradeSurface(*surface, base, operations, graded.get(), &CellsOf(cached, surface));
+                GradeSurface(*surface, base, operations, graded.get(), &CellsOf(cached, surface),
+                             &cached.changes);
                 cached.graded = graded;
+                KnowGraded(cached, surface, base);
             }
             cached.gradedKey = gradedKey;
         }
+        // Adding the base keeps the heights' order: the lowest raised is the
+        // lowest of those raised.
         if (cached.graded) {
             surface = cached.graded;
-            for (const API_Coord3D& v : surface->vertices) bottomZ = std::min(bottomZ, base + v.z);
+            bottomZ = std::min(bottomZ, base + cached.gradedBox.zMin);
         }
     }
     // Probes come and go: the model without them is kept for their return.
     if (!cached.plain || cached.plainKey != gradedKey) {
         auto plain = std::make_shared<ElementModel>();
-        if (surface) plain->bodies.push_back(MeshBody(surface, base, bottomZ));
+        if (surface) {
+            plain->bodies.push_back(MeshBody(surface, base, bottomZ));
+            plain->bodies.back().KnowTopUp(surface == cached.graded ? cached.gradedUp
+                                                                    : UpOf(cached, surface, base));
+        }
         cached.plain = plain;
         cached.plainKey = gradedKey;
         cached.plainBoxKnown = false;
@@ -1451,24 +1551,24 @@ std::vector<Int32> Model3D::TopTrianglesIn(const std::shared_ptr<const ElementMo
     }
     const std::vector<UInt32> ground = CellsOf(*owner, owner->surface).MeetingAny({box});
     if (body.top == owner->surface) return {ground.begin(), ground.end()};
-    // The graded top keeps the ground's vertices first: a triangle of the
-    // same corners is the ground's, in the same plan.
+    // The graded top keeps the ground's triangles it did not replace first,
+    // in their order, then the pieces.
     const MeshSurface& top = *body.top;
-    const MeshSurface& under = *owner->surface;
+    const std::vector<UInt32>& replaced = owner->changes.replaced;
+    const size_t own = owner->surface->triangles.size() - replaced.size();
     if (regions.top.lock() != body.top) {
         regions = TopRegions{};
-        regions.fromGround.assign(under.triangles.size(), -1);
-        size_t k = 0;
-        for (size_t t = 0; t < under.triangles.size() && k < top.triangles.size(); ++t)
-            if (top.triangles[k] == under.triangles[t]) regions.fromGround[t] = Int32(k++);
-        regions.ownCount = k;
-        for (; k < top.triangles.size(); ++k) regions.others.push_back(SurfaceCells::BoxOf(top, k));
+        for (size_t k = own; k < top.triangles.size(); ++k)
+            regions.others.push_back(SurfaceCells::BoxOf(top, k));
         regions.top = body.top;
     }
-    for (UInt32 g : ground)
-        if (regions.fromGround[g] >= 0) found.push_back(regions.fromGround[g]);
+    for (const UInt32 g : ground) {
+        const auto at = std::lower_bound(replaced.begin(), replaced.end(), g);
+        if (at == replaced.end() || *at != g)
+            found.push_back(Int32(g) - Int32(at - replaced.begin()));
+    }
     for (size_t k = 0; k < regions.others.size(); ++k)
-        if (box.Meets(regions.others[k])) found.push_back(Int32(regions.ownCount + k));
+        if (box.Meets(regions.others[k])) found.push_back(Int32(own + k));
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -1522,8 +1622,12 @@ GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
             Int32 i = 1;
             // The surface's box came with its lowest point: raised by the
             // base, it is the top's, as adding the base keeps their order.
-            if (!any && body.top && body.top.get() == cached->boxOf) {
-                const API_Box3D& s = cached->surfaceBox;
+            const API_Box3D* known = !body.top                         ? nullptr
+                                     : body.top.get() == cached->boxOf ? &cached->surfaceBox
+                                     : body.top == cached->graded      ? &cached->gradedBox
+                                                                       : nullptr;
+            if (!any && known != nullptr) {
+                const API_Box3D& s = *known;
                 b = {s.xMin, s.yMin, body.topBase + s.zMin, s.xMax, s.yMax, body.topBase + s.zMax};
                 any = true;
                 i = body.VertexCount() - Int32(body.vertices.size()) + 1;

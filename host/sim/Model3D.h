@@ -20,8 +20,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "GradedSurface.h"
@@ -119,22 +119,29 @@ struct Body3D {
     API_Coord3D Vector(Int32 index) const;
     // Every component listed: before the vertices change under them.
     void ListAll();
+    // The top triangles that face straight up, ascending, as worked out
+    // with the top (UpTriangles): a body need not read its whole top for it.
+    void KnowTopUp(std::shared_ptr<const std::vector<Int32>> up) { topUp = std::move(up); }
 
 private:
     Int32 TopVertexCount() const { return top ? Int32(top->vertices.size()) : 0; }
     Int32 TopEdgeCount() const { return top ? Int32(top->edges.size()) : 0; }
     Int32 TopFaceCount() const { return top ? Int32(top->triangles.size()) : 0; }
     Int32 TopVectorCount() const { return top ? TopFaceCount() - Int32(TopUp().size()) : 0; }
-    // The top triangles that face straight up, ascending. Worked out when a
-    // vector is first asked for: the box and a save need none.
+    // The top triangles that face straight up, ascending: as known, else
+    // worked out when a vector is first asked for.
     const std::vector<Int32>& TopUp() const;
     // The vector index of top triangle t (from 0).
     Int32 TopNormal(Int32 t) const;
     // The top triangle (from 0) that has the k-th (from 0) of the top's own vectors.
     Int32 TopVectorFace(Int32 k) const;
 
-    mutable std::optional<std::vector<Int32>> topUp;
+    mutable std::shared_ptr<const std::vector<Int32>> topUp;
 };
+
+// The triangles of the surface from the first on that face straight up with
+// its heights raised by base, ascending: a mesh body's TopUp.
+std::vector<Int32> UpTriangles(const MeshSurface& surface, double base, size_t first = 0);
 
 struct ElementModel {
     std::vector<Body3D> bodies;
@@ -220,12 +227,22 @@ private:
         // The surface's box, heights above the mesh's base.
         const MeshSurface* boxOf = nullptr;
         API_Box3D surfaceBox{};
-        // The graded surface and what it was built from.
+        // The surface's triangles that face straight up, at a base.
+        std::shared_ptr<const std::vector<Int32>> up;
+        const MeshSurface* upOf = nullptr;
+        double upBase = 0.0;
+        // How many of the surface's vertices lie at its box's lowest and highest.
+        size_t atLowest = 0, atHighest = 0;
+        // The graded surface and what it was built from, what it changed of
+        // the surface, its box and its triangles that face straight up.
         std::string gradedKey;
         std::shared_ptr<const MeshSurface> graded;
-        // Per ground triangle, the graded difference and the operations
-        // (their identities hashed) it was integrated with.
-        std::vector<std::pair<UInt64, double>> differences;
+        GradedChanges changes;
+        API_Box3D gradedBox{};
+        std::shared_ptr<const std::vector<Int32>> gradedUp;
+        // Per ground triangle reached, the graded difference and the
+        // operations (their identities hashed) it was integrated with.
+        std::unordered_map<UInt32, std::pair<UInt64, double>> differences;
         const MeshSurface* differencesOf = nullptr;
         // The ground's prisms down to a bottom, summed once per surface.
         const MeshSurface* prismsOf = nullptr;
@@ -299,6 +316,14 @@ private:
         std::shared_ptr<const MeshSurface> surface;
         std::shared_ptr<const SurfaceCells> cells;
         std::shared_ptr<TriangleFinder> finder;
+        std::shared_ptr<const std::vector<Int32>> up;
+        double upBase = 0.0;
+        // Its box, as SurfaceBox keeps it, and its prisms down to a bottom.
+        bool boxKnown = false;
+        API_Box3D box{};
+        size_t atLowest = 0, atHighest = 0;
+        bool prismsKnown = false;
+        double prismsBottom = 0.0, prisms = 0.0;
     };
     SharedSurface shared;
     // What lists a top's triangles by plan box, for the top asked about
@@ -307,9 +332,7 @@ private:
     // others; a grid over any other top.
     struct TopRegions {
         std::weak_ptr<const MeshSurface> top;
-        std::vector<Int32> fromGround;  // per ground triangle, the top's (-1: none)
-        size_t ownCount = 0;            // the top's triangles from 0 that are the ground's
-        std::vector<PlanBox> others;    // the boxes of the rest
+        std::vector<PlanBox> others;  // the boxes of the triangles after the ground's
         std::shared_ptr<const TriangleGrid> grid;
     };
     TopRegions regions;
@@ -318,6 +341,14 @@ private:
                                       const Body3D& body, const PlanBox& box);
     // The cells over the ground surface's triangles, kept with it.
     const SurfaceCells& CellsOf(Cached& cached, const std::shared_ptr<const MeshSurface>& surface);
+    // The ground surface's box (heights above the mesh's base), kept with it.
+    const API_Box3D& SurfaceBox(Cached& cached, const MeshSurface& surface);
+    // The ground surface's triangles that face straight up at base, kept with it.
+    std::shared_ptr<const std::vector<Int32>> UpOf(
+        Cached& cached, const std::shared_ptr<const MeshSurface>& surface, double base);
+    // The graded surface's box, its triangles that face straight up, from
+    // the ground's and what the grading changed.
+    void KnowGraded(Cached& cached, const std::shared_ptr<const MeshSurface>& surface, double base);
     // The user cancelled the surface the last model read needed.
     bool surfaceCancelled = false;
 };

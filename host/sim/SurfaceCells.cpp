@@ -52,29 +52,25 @@ Int32 BoxCells::Row(double y) const
 
 SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(std::move(from))
 {
+    for (const API_Coord3D& v : surface->vertices) extent.Add(v.x, v.y);
     const size_t count = surface->triangles.size();
     boxes.reserve(count);
     for (size_t t = 0; t < count; ++t) boxes.push_back(BoxOf(*surface, t));
     cells = BoxCells(boxes);
 }
 
-void SurfaceCells::Meeting(const PlanBox& box, std::vector<UInt32>* found,
-                           std::vector<char>* taken) const
-{
-    // A box beyond the surface (or of NaN) meets no triangle: the test of
-    // each box says so.
-    cells.ForEachNear(box, [&](UInt32 t) {
-        if ((*taken)[t] || !box.Meets(boxes[t])) return;
-        (*taken)[t] = 1;
-        found->push_back(t);
-    });
-}
-
 std::vector<UInt32> SurfaceCells::MeetingAny(const std::vector<PlanBox>& reaches) const
 {
+    // A box beyond the surface (or of NaN) meets no triangle: the test of
+    // each box says so. A triangle met in several cells comes once.
     std::vector<UInt32> found;
     std::vector<char> taken(boxes.size(), 0);
-    for (const PlanBox& box : reaches) Meeting(box, &found, &taken);
+    for (const PlanBox& box : reaches)
+        cells.ForEachNear(box, [&](UInt32 t) {
+            if (taken[t] || !box.Meets(boxes[t])) return;
+            taken[t] = 1;
+            found.push_back(t);
+        });
     std::sort(found.begin(), found.end());
     return found;
 }

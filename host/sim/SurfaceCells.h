@@ -48,16 +48,16 @@ public:
     explicit SurfaceCells(std::shared_ptr<const MeshSurface> surface);
 
     const MeshSurface& Surface() const { return *surface; }
+    // The plan box of the surface's vertices.
+    const PlanBox& Extent() const { return extent; }
     // A triangle's plan box: its corners in order added to an empty box.
     static PlanBox BoxOf(const MeshSurface& surface, size_t triangle);
-    // Adds to found the triangles whose box meets the box, marking each in
-    // taken (one entry per triangle) so that it is added once.
-    void Meeting(const PlanBox& box, std::vector<UInt32>* found, std::vector<char>* taken) const;
     // The triangles whose box meets any of the boxes, ascending, each once.
     std::vector<UInt32> MeetingAny(const std::vector<PlanBox>& boxes) const;
 
 private:
     std::shared_ptr<const MeshSurface> surface;
+    PlanBox extent;
     std::vector<PlanBox> boxes;
     BoxCells cells;
 };

@@ -14,11 +14,16 @@
 #include "APIInterface.h"
 #include "APIOperations.h"
 #include "APIReport.h"
+#include "DialogFixture.h"
 #include "ElementDatabase.h"
 #include "ElementFixture.h"
 #include "HostFixture.h"
 #include "MeshFixture.h"
 #include "SimReport.h"
+#include "SiteFixture.h"
+#include "dialogs/settings/PlateauSettingsDialog.h"
+#include "elements/site/DiggingCls.h"
+#include "params/AppData.h"
 
 namespace LV_TEST_UNIT {
 
@@ -658,6 +663,114 @@ TEST_F(Model3DTest, PolygonsInABoxListEveryFaceThatMeetsItInOrder)
     GS::Array<Int32> listed;
     Int32 count = 0;
     EXPECT_EQ(HostGet3DPolygonsIn(info.lastBody + 1, boxes[0], &listed, &count), APIERR_BADINDEX);
+}
+
+// A graded terrain's model is read in place of its graded surface, with what
+// the grading left of the ground's own taken from the ground: every face
+// still has its own vector, a box lists every face it meets and the model's
+// box is its vertices'. Level ground lies under the platform, beside it and
+// away from it, so that level triangles are kept and replaced.
+class GradedModel3DTest : public SiteFixture {};
+
+TEST_F(GradedModel3DTest, AGradedTerrainReadsFaceByFaceAsItsSurface)
+{
+    gAppData->diggingSettings.SetDefaults();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 60, 60, 100)};
+    for (int i = 1; i < 30; ++i)
+        for (int j = 1; j < 30; ++j) {
+            const double x = 2 * i + jitter(random), y = 2 * j + jitter(random);
+            shape.levelLines.push_back({{x, y, x < 30 ? 100.0 : 100.0 + 0.2 * (x - 30)}});
+        }
+    shape.level = 0.25;
+    const API_Element mesh = CreateTaggedTerrain(shape);
+    const API_Element fill = Rectangle(22, 20, 40, 34);
+    ExpectOk(kPlateauSettingsDialogId,
+             [](sim::DialogDriver& d) { d.Type(ItemNamed(d, "level"), 107.0); });
+    DiggingCls digging;
+    ASSERT_EQ(digging.CreateFromFill(fill, mesh), 0);
+
+    const auto graded = host.Models().SurfaceOf(mesh.header.guid);
+    const auto ground = host.Models().GroundOf(mesh.header.guid);
+    ASSERT_TRUE(graded && ground);
+    ASSERT_NE(graded, ground);
+    const API_ElemInfo3D info = InfoOf(mesh);
+    // The box first, before any face is read.
+    API_Box3D box{};
+    API_Elem_Head head = mesh.header;
+    ASSERT_EQ(HostDatabase(APIDb_CalcBounds, &head, &box), NoError);
+    const ReadBody body = ReadWholeBody(info.firstBody);
+    API_Box3D read{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    for (const API_Coord3D& v : body.vertices) {
+        read.xMin = std::min(read.xMin, v.x), read.xMax = std::max(read.xMax, v.x);
+        read.yMin = std::min(read.yMin, v.y), read.yMax = std::max(read.yMax, v.y);
+        read.zMin = std::min(read.zMin, v.z), read.zMax = std::max(read.zMax, v.z);
+    }
+    EXPECT_EQ(box.xMin, read.xMin);
+    EXPECT_EQ(box.yMin, read.yMin);
+    EXPECT_EQ(box.zMin, read.zMin);
+    EXPECT_EQ(box.xMax, read.xMax);
+    EXPECT_EQ(box.yMax, read.yMax);
+    EXPECT_EQ(box.zMax, read.zMax);
+
+    API_Component3D c;
+    size_t levelKept = 0, levelPieces = 0;
+    // The ground's triangles the grading kept come first.
+    size_t kept = 0;
+    while (kept < graded->triangles.size() &&
+           std::find(ground->triangles.begin(), ground->triangles.end(), graded->triangles[kept]) !=
+               ground->triangles.end())
+        ++kept;
+    for (size_t f = 0; f < graded->triangles.size(); ++f) {
+        ASSERT_EQ(Read(API_PgonID, Int32(f) + 1, &c), NoError);
+        const Int32 index = c.pgon.normalIndex;
+        const std::vector<Int32>& ring = body.faces[f][0];
+        ASSERT_EQ(ring.size(), 3u);
+        const API_Coord3D& a = body.vertices[size_t(ring[0] - 1)];
+        const API_Coord3D& b = body.vertices[size_t(ring[1] - 1)];
+        const API_Coord3D& d = body.vertices[size_t(ring[2] - 1)];
+        const API_Coord3D n{(b.y - a.y) * (d.z - a.z) - (b.z - a.z) * (d.y - a.y),
+                            (b.z - a.z) * (d.x - a.x) - (b.x - a.x) * (d.z - a.z),
+                            (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)};
+        if (n.x == 0 && n.y == 0) {
+            ++(f < kept ? levelKept : levelPieces);
+            EXPECT_EQ(index, 1) << "face " << f + 1;
+            continue;
+        }
+        ASSERT_GT(index, 1) << "face " << f + 1;
+        const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        EXPECT_EQ(body.normals[f].x, n.x / length) << "face " << f + 1;
+        EXPECT_EQ(body.normals[f].y, n.y / length) << "face " << f + 1;
+        EXPECT_EQ(body.normals[f].z, n.z / length) << "face " << f + 1;
+    }
+    EXPECT_GT(levelKept, 0u);
+    EXPECT_GT(levelPieces, 0u);
+
+    for (const API_Box3D& near : std::vector<API_Box3D>{{25, 25, 0, 26, 27, 0},
+                                                        {10, 10, 0, 24, 22, 0},
+                                                        {39, 33, 0, 41, 36, 0},
+                                                        {50, 5, 0, 58, 9, 0}}) {
+        GS::Array<Int32> listed;
+        Int32 count = 0;
+        ASSERT_EQ(HostGet3DPolygonsIn(info.firstBody, near, &listed, &count), NoError);
+        std::vector<Int32> got;
+        for (UInt32 i = 0; i < listed.GetSize(); ++i) got.push_back(listed[i]);
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+        for (size_t f = 0; f < graded->triangles.size(); ++f) {
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            for (Int32 v : body.faces[f][0]) {
+                const API_Coord3D& p = body.vertices[size_t(v - 1)];
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+            const bool meets =
+                !(x1 < near.xMin || x0 > near.xMax || y1 < near.yMin || y0 > near.yMax);
+            EXPECT_EQ(std::binary_search(got.begin(), got.end(), Int32(f + 1)), meets)
+                << "face " << f + 1 << " box " << near.xMin << " " << near.yMin;
+        }
+    }
 }
 
 TEST_F(Model3DTest, SolidLinksAreListedRemovedAndDroppedWithTheirElements)
