@@ -1254,7 +1254,12 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
                                              railEdges = edgesOf("railway-edge"),
                                              walkEdges = edgesOf("sidewalk-edge"),
                                              ditchPaths = edgesOf("ditch-path");
-    auto local = [&](const P2& p) { return P2{p.x - ox, p.y - oy}; };
+    // A point as the scenario typed it (to the millimetre): a sloped
+    // plateau's line 30 m long turns by its rounding enough to tilt the
+    // platform a tenth of a millimetre at its far side.
+    auto local = [&](const P2& p) {
+        return P2{std::stod(Fixed(p.x)) - ox, std::stod(Fixed(p.y)) - oy};
+    };
     auto line3 = [](const planreading::PlanEdge& e) {
         std::vector<P3> l;
         for (size_t i = 0; i < e.points.size() && i < e.z.size(); ++i)
