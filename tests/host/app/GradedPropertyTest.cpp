@@ -82,6 +82,9 @@ namespace fs = std::filesystem;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTolerance = 0.01;
+// A change whose centre lies this far off its cell's corners' mean bends in
+// the cell.
+constexpr double kBentChange = 1e-4;
 
 double Tan(double degrees)
 {
@@ -976,6 +979,20 @@ struct Walked {
     std::vector<double> fill[2], cut[2];
     double planFill = 0, planCut = 0;
     bool interacting = false;
+    // A body's fill or cut on the finer (r = 0) or coarser (1) cells.
+    double Volume(bool fills, int r, size_t k) const
+    {
+        const std::vector<double>* v = fills ? fill : cut;
+        return v[r][k];
+    }
+    // The oracle's own error in a body's fill or cut, which shrinks with
+    // the square of its cells: a third of what its two cells' figures
+    // differ by.
+    double Error(bool fills, size_t k) const
+    {
+        const std::vector<double>* v = fills ? fill : cut;
+        return std::abs(v[0][k] - v[1][k]) / 3;
+    }
 };
 
 // The oracle's cell where a body can reach (LV_GRADED_CELL, 0.125 m by
@@ -1001,7 +1018,7 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
     constexpr double kTile = 8.0;
     const double fineCell = FineCell();
     const double X0 = std::floor(all.x0 / kTile) * kTile, Y0 = std::floor(all.y0 / kTile) * kTile;
-    std::vector<double> gz, pz;
+    std::vector<double> gz, pz, az, corner, centre;
     std::vector<Body*> acting;
     std::vector<size_t> actingIndex;
     // The links applied at a point: the graded height; each body's fill
@@ -1058,6 +1075,36 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
             const int n = int(kTile / h + 0.5);
             groundSet.Raster(gt, tx + h / 2, ty + h / 2, h, n, &gz);
             gradedSet.Raster(pt, tx + h / 2, ty + h / 2, h, n, &pz);
+            // Where the change bends inside a cell (a slope meeting the
+            // ground, a core's border, a crease), its centre weighs it
+            // wrongly by an amount that swings with where the bend crosses,
+            // so that finer cells would not converge as their squares: the
+            // change at the corners against the centre's finds those cells,
+            // which are weighed at 4 x 4 points. The coarse cells' corners
+            // are fine cells' centres, one cell beyond the tile.
+            corner.assign(size_t(n + 1) * (n + 1), NAN),
+                centre.assign(size_t(n + 2) * (n + 2), NAN);
+            if (!acting.empty()) {
+                double alo = kInf, ahi = -kInf;
+                const std::vector<size_t> around = groundSet.Meeting(tile.Grown(2 * h), &alo, &ahi);
+                const auto changes = [&](double x0, double y0, int m, std::vector<double>* c) {
+                    groundSet.Raster(around, x0, y0, h, m, &az);
+                    for (int j = 0; j < m; ++j)
+                        for (int i = 0; i < m; ++i) {
+                            const double g = az[size_t(j) * m + i];
+                            if (std::isnan(g)) continue;
+                            int k = 0;
+                            bool core = false;
+                            (*c)[size_t(j) * m + i] =
+                                apply(x0 + i * h, y0 + j * h, g, 0, -1, &k, &core) - g;
+                        }
+                };
+                changes(tx, ty, n + 1, &corner);
+                changes(tx - h / 2, ty - h / 2, n + 2, &centre);
+            }
+            const auto bent = [](double middle, double a, double b, double c, double d) {
+                return std::abs(middle - (a + b + c + d) / 4) > kBentChange;
+            };
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) {
                     const double x = tx + (i + 0.5) * h, y = ty + (j + 0.5) * h;
@@ -1068,22 +1115,37 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     for (const Body* b : acting)
                         for (int r = 0; r < 2; ++r)
                             stepNear[r] = stepNear[r] || b->NearStep(x, y, (r + 1) * h);
+                    const auto at = [&](int a, int b) { return centre[size_t(b) * (n + 2) + a]; };
+                    const auto cornerAt = [&](int a, int b) {
+                        return corner[size_t(b) * (n + 1) + a];
+                    };
+                    const bool bentNear[2] = {
+                        !stepNear[0] && bent(at(i + 1, j + 1), cornerAt(i, j), cornerAt(i + 1, j),
+                                             cornerAt(i, j + 1), cornerAt(i + 1, j + 1)),
+                        lattice && !stepNear[1] &&
+                            bent(at(i + 1, j + 1), at(i, j), at(i + 2, j), at(i, j + 2),
+                                 at(i + 2, j + 2))};
                     if (stepNear[0]) cell(x, y, h, 8, 0);
                     if (lattice && stepNear[1]) cell(x, y, 2 * h, 16, 1);
+                    if (bentNear[0]) cell(x, y, h, 4, 0);
+                    if (bentNear[1]) cell(x, y, 2 * h, 8, 1);
+                    // Weighed at points already.
+                    const bool weighed[2] = {stepNear[0] || bentNear[0],
+                                             stepNear[1] || bentNear[1]};
                     if (std::isnan(g) || std::isnan(p)) {
                         if (std::isnan(g) != std::isnan(p)) ++o.uncovered;
                         if (!std::isnan(g)) {
                             int c = 0;
                             bool k = false;
-                            if (!stepNear[0]) apply(x, y, g, h * h, 0, &c, &k);
-                            if (lattice && !stepNear[1]) apply(x, y, g, 4 * h * h, 1, &c, &k);
+                            if (!weighed[0]) apply(x, y, g, h * h, 0, &c, &k);
+                            if (lattice && !weighed[1]) apply(x, y, g, 4 * h * h, 1, &c, &k);
                         }
                         continue;
                     }
                     int changers = 0;
                     bool core = false;
-                    const double z = apply(x, y, g, h * h, stepNear[0] ? -1 : 0, &changers, &core);
-                    if (lattice && !stepNear[1]) {
+                    const double z = apply(x, y, g, h * h, weighed[0] ? -1 : 0, &changers, &core);
+                    if (lattice && !weighed[1]) {
                         int c = 0;
                         bool k = false;
                         apply(x, y, g, 4 * h * h, 1, &c, &k);
@@ -1254,7 +1316,12 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
                                              railEdges = edgesOf("railway-edge"),
                                              walkEdges = edgesOf("sidewalk-edge"),
                                              ditchPaths = edgesOf("ditch-path");
-    auto local = [&](const P2& p) { return P2{p.x - ox, p.y - oy}; };
+    // A point as the scenario typed it (to the millimetre): a sloped
+    // plateau's line 30 m long turns by its rounding enough to tilt the
+    // platform a tenth of a millimetre at its far side.
+    auto local = [&](const P2& p) {
+        return P2{std::stod(Fixed(p.x)) - ox, std::stod(Fixed(p.y)) - oy};
+    };
     auto line3 = [](const planreading::PlanEdge& e) {
         std::vector<P3> l;
         for (size_t i = 0; i < e.points.size() && i < e.z.size(); ++i)
@@ -1347,8 +1414,6 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     for (int k = 0; k < kPlaces; ++k)
         o.worst[k] = w.worst[k], o.where[k] = w.where[k], o.area[k] = w.area[k];
     o.uncovered = w.uncovered;
-    const std::vector<double>&fine = w.fill[0], &fineCut = w.cut[0], &coarse = w.fill[1],
-          &coarseCut = w.cut[1];
     const double planFill = w.planFill, planCut = w.planCut;
     const bool interacting = w.interacting;
     for (const auto& b : bodies)
@@ -1366,17 +1431,16 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
         printedFill += row.fill, printedCut += row.cut;
         // How many allowances the printed figure lies off: 0.02 % of the
         // oracle's figure (at least 0.01 m3), widened by the oracle's own
-        // error, which shrinks with the square of its cells: a third of
-        // what its 0.25 m cells and its 0.125 m cells differ by.
-        const auto miss = [](double printed, double fine, double coarse) {
+        // error.
+        const auto miss = [&](double printed, bool fills) {
+            const double fine = w.Volume(fills, 0, k);
             return std::abs(printed - fine) /
-                   (std::max(2e-4 * std::abs(fine), 0.01) + std::abs(fine - coarse) / 3);
+                   (std::max(2e-4 * std::abs(fine), 0.01) + w.Error(fills, k));
         };
-        const double fillMiss = miss(row.fill, fine[k], coarse[k]),
-                     cutMiss = miss(row.cut, fineCut[k], coarseCut[k]);
-        o.volumeMiss = std::max({o.volumeMiss, fillMiss, cutMiss});
-        volumes << " " << row.id << " fill " << row.fill << " / " << fine[k] << " (" << coarse[k]
-                << "), cut " << row.cut << " / " << fineCut[k] << " (" << coarseCut[k] << ");";
+        o.volumeMiss = std::max({o.volumeMiss, miss(row.fill, true), miss(row.cut, false)});
+        volumes << " " << row.id << " fill " << row.fill << " / " << w.Volume(true, 0, k) << " ("
+                << w.Volume(true, 1, k) << "), cut " << row.cut << " / " << w.Volume(false, 0, k)
+                << " (" << w.Volume(false, 1, k) << ");";
     }
     o.volumeText = volumes.str();
     // The plan's own change: its net always; its fill and cut apart where
@@ -1540,12 +1604,11 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
         const Walked w = Walk(ground, ground, bodies, 0, 0);
         const double t = Tan(angle);
         const double want = area * h + perimeter * h * h / (2 * t) + kPi * h * h * h / (3 * t * t);
-        const double fine = fills ? w.fill[0][0] : w.cut[0][0],
-                     coarse = fills ? w.fill[1][0] : w.cut[1][0];
+        const double fine = w.Volume(fills, 0, 0), coarse = w.Volume(fills, 1, 0);
         std::printf("hand %.3f, oracle %.3f (0.125 m), %.3f (0.25 m)\n", want, fine, coarse);
         // Well inside the bound the printed volumes are held to.
         EXPECT_NEAR(fine, want, 5e-5 * want);
-        EXPECT_NEAR(fills ? w.cut[0][0] : w.fill[0][0], 0.0, 1e-9);
+        EXPECT_NEAR(w.Volume(!fills, 0, 0), 0.0, 1e-9);
         // The plan of the bare ground misses it on the slopes and the core.
         EXPECT_GT(w.area[kCore], 7990);
         EXPECT_NEAR(w.planFill + w.planCut, 0.0, 1e-9);
