@@ -137,6 +137,23 @@ API_Element Slab(const std::vector<std::vector<API_Coord>>& rings)
     return slab;
 }
 
+// The host's box of a mesh is exactly the box of the vertices its model gives.
+void ExpectBoxOfVertices(const API_Box3D& box, const std::vector<API_Coord3D>& vertices)
+{
+    API_Box3D read{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    for (const API_Coord3D& v : vertices) {
+        read.xMin = std::min(read.xMin, v.x), read.xMax = std::max(read.xMax, v.x);
+        read.yMin = std::min(read.yMin, v.y), read.yMax = std::max(read.yMax, v.y);
+        read.zMin = std::min(read.zMin, v.z), read.zMax = std::max(read.zMax, v.z);
+    }
+    EXPECT_EQ(box.xMin, read.xMin);
+    EXPECT_EQ(box.yMin, read.yMin);
+    EXPECT_EQ(box.zMin, read.zMin);
+    EXPECT_EQ(box.xMax, read.xMax);
+    EXPECT_EQ(box.yMax, read.yMax);
+    EXPECT_EQ(box.zMax, read.zMax);
+}
+
 }  // namespace
 
 class Model3DTest : public HostTest {
@@ -458,18 +475,7 @@ TEST_F(Model3DTest, TheBoxIsExactlyThatOfTheVerticesRead)
             ASSERT_EQ(HostDatabase(APIDb_CalcBounds, &mesh.header, &box), NoError);
             const ReadBody body = ReadWholeBody(InfoOf(mesh).firstBody);
             ASSERT_FALSE(body.vertices.empty());
-            API_Box3D read{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
-            for (const API_Coord3D& v : body.vertices) {
-                read.xMin = std::min(read.xMin, v.x), read.xMax = std::max(read.xMax, v.x);
-                read.yMin = std::min(read.yMin, v.y), read.yMax = std::max(read.yMax, v.y);
-                read.zMin = std::min(read.zMin, v.z), read.zMax = std::max(read.zMax, v.z);
-            }
-            EXPECT_EQ(box.xMin, read.xMin);
-            EXPECT_EQ(box.yMin, read.yMin);
-            EXPECT_EQ(box.zMin, read.zMin);
-            EXPECT_EQ(box.xMax, read.xMax);
-            EXPECT_EQ(box.yMax, read.yMax);
-            EXPECT_EQ(box.zMax, read.zMax);
+            ExpectBoxOfVertices(box, body.vertices);
         }
     }
 }
@@ -702,18 +708,7 @@ TEST_F(GradedModel3DTest, AGradedTerrainReadsFaceByFaceAsItsSurface)
     API_Elem_Head head = mesh.header;
     ASSERT_EQ(HostDatabase(APIDb_CalcBounds, &head, &box), NoError);
     const ReadBody body = ReadWholeBody(info.firstBody);
-    API_Box3D read{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
-    for (const API_Coord3D& v : body.vertices) {
-        read.xMin = std::min(read.xMin, v.x), read.xMax = std::max(read.xMax, v.x);
-        read.yMin = std::min(read.yMin, v.y), read.yMax = std::max(read.yMax, v.y);
-        read.zMin = std::min(read.zMin, v.z), read.zMax = std::max(read.zMax, v.z);
-    }
-    EXPECT_EQ(box.xMin, read.xMin);
-    EXPECT_EQ(box.yMin, read.yMin);
-    EXPECT_EQ(box.zMin, read.zMin);
-    EXPECT_EQ(box.xMax, read.xMax);
-    EXPECT_EQ(box.yMax, read.yMax);
-    EXPECT_EQ(box.zMax, read.zMax);
+    ExpectBoxOfVertices(box, body.vertices);
 
     API_Component3D c;
     size_t levelKept = 0, levelPieces = 0;
