@@ -154,6 +154,17 @@ void ExpectBoxOfVertices(const API_Box3D& box, const std::vector<API_Coord3D>& v
     EXPECT_EQ(box.zMax, read.zMax);
 }
 
+// The cross product of a triangle's edges from its first corner.
+API_Coord3D TriangleNormal(const ReadBody& body, const std::vector<Int32>& ring)
+{
+    const API_Coord3D& a = body.vertices[size_t(ring[0] - 1)];
+    const API_Coord3D& b = body.vertices[size_t(ring[1] - 1)];
+    const API_Coord3D& d = body.vertices[size_t(ring[2] - 1)];
+    return {(b.y - a.y) * (d.z - a.z) - (b.z - a.z) * (d.y - a.y),
+            (b.z - a.z) * (d.x - a.x) - (b.x - a.x) * (d.z - a.z),
+            (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)};
+}
+
 }  // namespace
 
 class Model3DTest : public HostTest {
@@ -412,12 +423,7 @@ TEST_F(Model3DTest, FlatTrianglesAnywhereLeaveTheOtherFacesVectorsInFaceOrder)
             }
             const std::vector<Int32>& ring = body.faces[f][0];
             ASSERT_EQ(ring.size(), 3u);
-            const API_Coord3D& a = body.vertices[size_t(ring[0] - 1)];
-            const API_Coord3D& b = body.vertices[size_t(ring[1] - 1)];
-            const API_Coord3D& d = body.vertices[size_t(ring[2] - 1)];
-            const API_Coord3D n{(b.y - a.y) * (d.z - a.z) - (b.z - a.z) * (d.y - a.y),
-                                (b.z - a.z) * (d.x - a.x) - (b.x - a.x) * (d.z - a.z),
-                                (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)};
+            const API_Coord3D n = TriangleNormal(body, ring);
             if (n.x == 0 && n.y == 0) {
                 flat.push_back(f);
                 EXPECT_EQ(index, 1);
@@ -723,12 +729,7 @@ TEST_F(GradedModel3DTest, AGradedTerrainReadsFaceByFaceAsItsSurface)
         const Int32 index = c.pgon.normalIndex;
         const std::vector<Int32>& ring = body.faces[f][0];
         ASSERT_EQ(ring.size(), 3u);
-        const API_Coord3D& a = body.vertices[size_t(ring[0] - 1)];
-        const API_Coord3D& b = body.vertices[size_t(ring[1] - 1)];
-        const API_Coord3D& d = body.vertices[size_t(ring[2] - 1)];
-        const API_Coord3D n{(b.y - a.y) * (d.z - a.z) - (b.z - a.z) * (d.y - a.y),
-                            (b.z - a.z) * (d.x - a.x) - (b.x - a.x) * (d.z - a.z),
-                            (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)};
+        const API_Coord3D n = TriangleNormal(body, ring);
         if (n.x == 0 && n.y == 0) {
             ++(f < kept ? levelKept : levelPieces);
             EXPECT_EQ(index, 1) << "face " << f + 1;

@@ -105,6 +105,15 @@ protected:
         options.blocks[APISave_Object - 1].object = {true, true};
         ASSERT_EQ(HostAutomate(APIDo_SaveID, &file, &options), NoError);
     }
+    // The plan's contour lines, with the triangles of the mesh's surface.
+    void ReadPlanOver(const API_Element& mesh, PlanContours* plan)
+    {
+        std::string problem;
+        ASSERT_TRUE(ReadPlanContours(Plan(), plan, &problem)) << problem;
+        const auto surface = host.Models().SurfaceOf(mesh.header.guid);
+        ASSERT_TRUE(surface);
+        TakeSurfaceTriangles(*surface, plan);
+    }
     // An object of the part with those parameters at the origin.
     void PlaceObject(Int32 libPartIndex, const std::vector<sim::PartParam>& params)
     {
@@ -388,11 +397,8 @@ TEST_F(ProjectViewsTest, ContourLinesAtVerticesOnAndJustBelowALevel)
                  Number("quota_massima", 20.0), Number("passo", 5.0)});
 
     PlanContours plan;
-    std::string problem;
-    ASSERT_TRUE(ReadPlanContours(Plan(), &plan, &problem)) << problem;
-    const auto surface = host.Models().SurfaceOf(mesh.header.guid);
-    ASSERT_TRUE(surface);
-    TakeSurfaceTriangles(*surface, &plan);
+    ReadPlanOver(mesh, &plan);
+    if (HasFatalFailure()) return;
     // The scan: a face holds a segment of a level where one vertex lies
     // below it and another above, or two on it and the third below.
     for (const double level : {15.0, 20.0}) {
@@ -447,11 +453,8 @@ TEST_F(ProjectViewsTest, ContourLinesCrossAFaceStandingAlmostUpright)
                  Number("quota_massima", 20.0), Number("passo", 5.0)});
 
     PlanContours plan;
-    std::string problem;
-    ASSERT_TRUE(ReadPlanContours(Plan(), &plan, &problem)) << problem;
-    const auto surface = host.Models().SurfaceOf(mesh.header.guid);
-    ASSERT_TRUE(surface);
-    TakeSurfaceTriangles(*surface, &plan);
+    ReadPlanOver(mesh, &plan);
+    if (HasFatalFailure()) return;
     size_t upright = 0;
     for (const PlanTriangle& t : plan.triangles) {
         const double area =
