@@ -1240,6 +1240,48 @@ void Probe(const std::string& at, const TriSet& groundSet, const TriSet& gradedS
     std::printf("  plan %.4f\n", gradedSet.Z(x, y));
 }
 
+// The contour pieces that lie inside a level platform the graded terrain
+// shows (the plan moved by dx, dy into the bodies' frame): 5 cm inside its
+// outline, and the graded height at its level there and all round within
+// 1.5 cm. A later body bounds the platform as its outline does, where its
+// slope leaves the level (the level's contour runs along there) or where it
+// stands upright (the plan's step).
+size_t PiecesInsidePlatforms(const PlanContours& graded, double dx, double dy,
+                             const TriSet& groundSet,
+                             const std::vector<std::unique_ptr<Body>>& bodies)
+{
+    size_t inside = 0;
+    for (const auto& [level, segments] : graded.levels)
+        for (const auto& s : segments) {
+            const double x = dx + 0.5 * (s[0] + s[2]), y = dy + 0.5 * (s[1] + s[3]);
+            const Box spot{x - 0.05, y - 0.05, x + 0.05, y + 0.05};
+            const auto gradedAt = [&](double px, double py) {
+                double z = groundSet.Z(px, py);
+                for (const auto& other : bodies) {
+                    if (!other->Prepare(spot, -1e9, 1e9)) continue;
+                    const Surfaces sf = other->At(px, py);
+                    if (other->cuts) z = std::min(z, sf.cut);
+                    if (other->fills) z = std::max(z, sf.fill);
+                }
+                return z;
+            };
+            for (const auto& body : bodies) {
+                const Body& b = *body;
+                if (!b.level || !InRing(b.ring, x, y)) continue;
+                double edge = kInf;
+                for (size_t i = 0; i < b.ring.size(); ++i)
+                    edge = std::min(edge, PointToSegment(x, y, b.ring[i],
+                                                         b.ring[(i + 1) % b.ring.size()], nullptr));
+                bool shown = edge >= 0.05 && std::abs(gradedAt(x, y) - b.levelZ) < 1e-9;
+                for (const auto& d :
+                     {std::array<double, 2>{0.015, 0}, {-0.015, 0}, {0, 0.015}, {0, -0.015}})
+                    shown = shown && std::abs(gradedAt(x + d[0], y + d[1]) - b.levelZ) < 1e-9;
+                if (shown) ++inside;
+            }
+        }
+    return inside;
+}
+
 // Plays one seed and judges it.
 Outcome PlaySeed(uint64_t seed, const fs::path& root)
 {
@@ -1468,37 +1510,8 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     o.contours = ContourFaults(graded, LevelsOver(graded, 5.0));
     for (const std::string& fault : ContourFaults(ground, LevelsOver(ground, 5.0)))
         o.contours.push_back("bare terrain: " + fault);
-    for (const auto& [level, segments] : graded.levels)
-        for (const auto& s : segments) {
-            const double x = graded.originX - ox + 0.5 * (s[0] + s[2]),
-                         y = graded.originY - oy + 0.5 * (s[1] + s[3]);
-            for (size_t k = 0; k < bodies.size(); ++k) {
-                const Body& b = *bodies[k];
-                if (!b.level || !InRing(b.ring, x, y)) continue;
-                double edge = kInf;
-                for (size_t i = 0; i < b.ring.size(); ++i)
-                    edge = std::min(edge, PointToSegment(x, y, b.ring[i],
-                                                         b.ring[(i + 1) % b.ring.size()], nullptr));
-                // The platform shows where no later body changed it, nor
-                // stands upright within 1.5 cm (the plan's step).
-                const Box spot{x - 0.05, y - 0.05, x + 0.05, y + 0.05};
-                const auto graded = [&](double px, double py) {
-                    double z = groundSet.Z(px, py);
-                    for (const auto& other : bodies) {
-                        if (!other->Prepare(spot, -1e9, 1e9)) continue;
-                        const Surfaces s = other->At(px, py);
-                        if (other->cuts) z = std::min(z, s.cut);
-                        if (other->fills) z = std::max(z, s.fill);
-                    }
-                    return z;
-                };
-                bool level = edge >= 0.05 && std::abs(graded(x, y) - b.levelZ) < 1e-9;
-                for (const auto& d :
-                     {std::array<double, 2>{0.015, 0}, {-0.015, 0}, {0, 0.015}, {0, -0.015}})
-                    level = level && std::abs(graded(x + d[0], y + d[1]) - b.levelZ) < 0.1;
-                if (level) ++o.insidePlatform;
-            }
-        }
+    o.insidePlatform =
+        PiecesInsidePlatforms(graded, graded.originX - ox, graded.originY - oy, groundSet, bodies);
     return o;
 }
 
@@ -1640,6 +1653,26 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
         EXPECT_TRUE(s.cut == p.cut || std::abs(s.cut - p.cut) < 1e-9) << s.cut;
         EXPECT_TRUE(s.fill == p.fill || std::abs(s.fill - p.fill) < 1e-9) << s.fill;
     }
+}
+
+// A platform at 100 m that a later one at 97.5 m cuts into: the later one's
+// 45 degree slope leaves the level 2.5 m before its outline, and the level's
+// contour runs along there, on the platform's border; a piece 20 m inside
+// lies inside it.
+TEST_F(GradedPropertyTest, ALaterSlopeBoundsAPlatformAsItsOutlineDoes)
+{
+    PlanContours plan;
+    plan.triangles = {{{-300, 300, 300}, {-300, -300, 300}, {95, 95, 95}},
+                      {{-300, 300, -300}, {-300, 300, 300}, {95, 95, 95}}};
+    const TriSet ground(plan, 0, 0, 8.0);
+    std::vector<std::unique_ptr<Body>> bodies;
+    bodies.push_back(std::make_unique<PlateauBody>(
+        std::vector<P2>{{0, 0}, {100, 0}, {100, 80}, {0, 80}}, 100, 0, P2{0, 0}, P2{1, 0}, 60, 45));
+    bodies.push_back(
+        std::make_unique<PlateauBody>(std::vector<P2>{{60, 0}, {140, 0}, {140, 80}, {60, 80}}, 97.5,
+                                      0, P2{0, 0}, P2{1, 0}, 45, 45));
+    plan.levels[100] = {{57.5, 10, 57.5, 20}, {20, 10, 20, 20}};
+    EXPECT_EQ(PiecesInsidePlatforms(plan, 0, 0, ground, bodies), 1u);
 }
 
 // Every kind on the grid sample's terrain, which plays quickly: a sloped
