@@ -1024,7 +1024,16 @@ MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
     const auto coords = db.StoredItems<API_Coord>(guid, ElementDatabase::Coords);
     const auto ends = db.StoredItems<Int32>(guid, ElementDatabase::ContourEnds);
     const auto heights = db.StoredItems<double>(guid, ElementDatabase::Heights);
-    const auto levels = db.StoredItems<API_MeshLevelCoord>(guid, ElementDatabase::LevelCoords);
+    // The level coordinates are read where the element keeps them: a copy of
+    // a million would take room the triangulation is about to need.
+    const std::vector<char>* levelBytes = db.StoredPart(guid, ElementDatabase::LevelCoords);
+    const size_t levelsStored =
+        levelBytes != nullptr ? levelBytes->size() / sizeof(API_MeshLevelCoord) : 0;
+    const auto level = [levelBytes](Int32 i) {
+        API_Coord3D c;
+        std::memcpy(&c, levelBytes->data() + size_t(i) * sizeof(API_MeshLevelCoord), sizeof c);
+        return c;
+    };
     const auto lineEnds = db.StoredItems<Int32>(guid, ElementDatabase::LevelLineEnds);
 
     // Arcs of the outline are taken as straight edges.
@@ -1039,7 +1048,7 @@ MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
         plan.contours.push_back(std::move(contour));
     }
     // Level coordinates after the last line's end are loose points.
-    const Int32 levelCount = std::max(std::min(mesh.levelCoordCount, Int32(levels.size())), 0);
+    const Int32 levelCount = std::max(std::min(mesh.levelCoordCount, Int32(levelsStored)), 0);
     const Int32 lineCount = std::max(std::min(mesh.levelLineCount, Int32(lineEnds.size())), 0);
     std::vector<Int32> bounds(size_t(lineCount) + 1, 0);
     for (Int32 k = 0; k < lineCount; ++k)
@@ -1050,13 +1059,11 @@ MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
     while (lines > 0 && bounds[size_t(lines)] - bounds[size_t(lines) - 1] < 2) --lines;
     for (Int32 k = 0; k < lines; ++k) {
         std::vector<API_Coord3D> line;
-        for (Int32 i = bounds[size_t(k)]; i < bounds[size_t(k) + 1]; ++i)
-            line.push_back(levels[size_t(i)].c);
+        for (Int32 i = bounds[size_t(k)]; i < bounds[size_t(k) + 1]; ++i) line.push_back(level(i));
         if (!line.empty()) plan.levelLines.push_back(std::move(line));
     }
     plan.levelPoints.reserve(size_t(levelCount - bounds[size_t(lines)]));
-    for (Int32 i = bounds[size_t(lines)]; i < levelCount; ++i)
-        plan.levelPoints.push_back(levels[size_t(i)].c);
+    for (Int32 i = bounds[size_t(lines)]; i < levelCount; ++i) plan.levelPoints.push_back(level(i));
     return plan;
 }
 
@@ -1079,11 +1086,13 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
         surface = shared.surface;
     } else {
         auto made = std::make_shared<MeshSurface>();
-        MeshPlan kept = plan;
+        // The plan goes once its points are merged, for the triangulation to
+        // take its room; the one kept for the next surface asked for is read
+        // again after, into room the triangulation gave back.
         if (!TriangulateMesh(std::move(plan), made.get(), &meshWorkspace, ask)) made.reset();
         if (!cancelled && made) {
             shared = SharedSurface{};
-            shared.plan = std::move(kept);
+            shared.plan = PlanOf(guid, record->mesh);
             shared.surface = made;
         }
         surface = made;

@@ -564,6 +564,8 @@ TEST_F(Model3DTest, AMeshOfThePlanTriangulatedLastTakesItsSurfaceAndStillAnswers
 
     EXPECT_EQ(HostGetElementVolume(copy.header.guid, 0.0, &volume), NoError);
     EXPECT_EQ(volume, firstVolume);
+    // Taken, not made again: the first's very surface.
+    EXPECT_EQ(host.Models().GroundOf(copy.header.guid), host.Models().GroundOf(first.header.guid));
 }
 
 TEST_F(Model3DTest, ChangedMeshGetsNewBodiesAndTheOldOnesAreGone)
