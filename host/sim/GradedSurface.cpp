@@ -521,6 +521,54 @@ bool Refinement::Mend(Int32 t)
     return true;
 }
 
+bool Refinement::Trim(Int32 t)
+{
+    // A triangle of no area along the outline hides the outline's edge from
+    // every split (none splits it, none may turn it), and each split of its
+    // other long edge leaves a vertex nearer still: its third corner, one
+    // the steps added, goes onto the edge (a split of it there; the outline
+    // stays where it is) and the triangle goes.
+    const Triangle tri = tris[size_t(t)];
+    int k = 0;
+    while (k < 3 && tri.n[size_t(k)] != kOutline) ++k;
+    if (k == 3) return false;
+    const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)],
+                c = tri.v[size_t((k + 2) % 3)];
+    const Int32 nb = tri.n[size_t((k + 1) % 3)], nc = tri.n[size_t((k + 2) % 3)];
+    if (nb < 0 || nc < 0 || size_t(c) < groundSurface.vertices.size()) return false;
+    const API_Coord3D pa = points[size_t(a)], pb = points[size_t(b)], pc = points[size_t(c)];
+    const double dx = pb.x - pa.x, dy = pb.y - pa.y, length2 = dx * dx + dy * dy;
+    const double along = (pc.x - pa.x) * dx + (pc.y - pa.y) * dy;
+    if (!(along > 0 && along < length2) || !(Orient(pa, pb, pc.x, pc.y) <= kFlat * length2))
+        return false;
+    const double s = along / length2;
+    const API_Coord3D on{pa.x + s * dx, pa.y + s * dy, pa.z + s * (pb.z - pa.z)};
+    // Every other triangle round the corner keeps its way round.
+    std::vector<Int32> fan;
+    Fan(c, &fan);
+    for (const Int32 u : fan) {
+        if (u == t) continue;
+        const auto& v = tris[size_t(u)].v;
+        const int i = v[0] == c ? 0 : v[1] == c ? 1 : 2;
+        const API_Coord3D& p = points[size_t(v[size_t((i + 1) % 3)])];
+        const API_Coord3D& q = points[size_t(v[size_t((i + 2) % 3)])];
+        if (!(Orient(p, q, on.x, on.y) > 0)) return false;
+    }
+    points[size_t(c)] = on;
+    heights[size_t(c)] = std::numeric_limits<double>::quiet_NaN();
+    Relink(nb, t, kOutline);
+    Relink(nc, t, kOutline);
+    vertexTriangle[size_t(a)] = nc, vertexTriangle[size_t(b)] = nb, vertexTriangle[size_t(c)] = nb;
+    kept.erase(Pair(a, b));
+    kept.insert(Pair(a, c));
+    kept.insert(Pair(c, b));
+    auto& of = pieces[tri.origin];
+    of.erase(std::find(of.begin(), of.end(), t));
+    tris[size_t(t)].v = {-1, -1, -1};
+    tris[size_t(t)].n = {kOutline, kOutline, kOutline};
+    return true;
+}
+
 Int32 Refinement::InsertSegment(Int32 v, double x, double y)
 {
     std::vector<Int32> fan;
@@ -999,12 +1047,13 @@ bool Refinement::MayChange(Int32 t) const
 
 bool Refinement::Check(Int32 t)
 {
+    if (tris[size_t(t)].v[0] < 0) return false;
     if (Mend(t)) return true;
     const Triangle tri = tris[size_t(t)];
     // No split mends a triangle of no area.
     if (!(Shape(points[size_t(tri.v[0])], points[size_t(tri.v[1])], points[size_t(tri.v[2])]) >
           kFlat))
-        return false;
+        return Trim(t);
     const API_Coord3D* p[3];
     double h[3];
     bool changed = false;
@@ -1135,6 +1184,26 @@ void Refinement::Refine()
         for (Int32 n : was.n) push(n);
         for (size_t u = before; u < tris.size(); ++u) push(Int32(u));
     }
+    // The triangles trimmed off the outline leave their places.
+    std::vector<Int32> to(tris.size(), -1);
+    Int32 live = 0;
+    for (size_t t = 0; t < tris.size(); ++t)
+        if (tris[t].v[0] >= 0) to[t] = live++;
+    if (size_t(live) == tris.size()) return;
+    for (size_t t = 0; t < tris.size(); ++t) {
+        if (to[t] < 0) continue;
+        Triangle tri = tris[t];
+        for (Int32& n : tri.n)
+            if (n >= 0) n = to[size_t(n)];
+        tris[size_t(to[t])] = tri;
+        if (t < turns.size()) turns[size_t(to[t])] = turns[t];
+    }
+    tris.resize(size_t(live));
+    turns.resize(std::min(turns.size(), tris.size()));
+    for (auto& of : pieces)
+        for (Int32& t : of) t = to[size_t(t)];
+    for (Int32& t : vertexTriangle)
+        if (t >= 0) t = to[size_t(t)];
 }
 
 void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
@@ -1147,8 +1216,13 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
     region.assign(triangles.size(), 0);
     std::vector<UInt32> changedOrigins;
     for (size_t o = 0; o < groundOf.size(); ++o) {
-        bool changed = pieces[o].size() > 1;
-        for (Int32 v : tris[o].v) changed = changed || Height(v) != points[size_t(v)].z;
+        // One piece left of several, the others trimmed, has a corner the
+        // steps added.
+        bool changed = pieces[o].size() != 1;
+        if (!changed)
+            for (Int32 v : tris[size_t(pieces[o][0])].v)
+                changed = changed || size_t(v) >= groundSurface.vertices.size() ||
+                          Height(v) != points[size_t(v)].z;
         if (!changed) continue;
         region[groundOf[o]] = 1;
         changedOrigins.push_back(UInt32(o));

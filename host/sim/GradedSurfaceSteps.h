@@ -22,6 +22,7 @@ public:
     static constexpr Int32 kOutline = -1;  // the terrain's outline
     static constexpr Int32 kBeyond = -2;   // a ground triangle no link reaches
     struct Triangle {
+        // Corners all -1: trimmed off the outline, while Refine runs.
         std::array<Int32, 3> v{}, n{};
         UInt32 origin = 0;  // the reached ground triangle it lies in
     };
@@ -119,6 +120,8 @@ private:
     void Flip(Int32 t, int k);
     // Whether t was a sliver, and turned.
     bool Mend(Int32 t);
+    // Whether t lay flat along the terrain's outline, and was taken off it.
+    bool Trim(Int32 t);
     // Marks the edge from v to w as a line's; w.
     Int32 Keep(Int32 v, Int32 w);
     void Relink(Int32 t, Int32 from, Int32 to);

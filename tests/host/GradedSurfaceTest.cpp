@@ -1405,6 +1405,37 @@ TEST(GradedSurfaceStepsTest, RefiningLeavesEveryTriangleWithinTheToleranceAndEmi
     EXPECT_GT(graded.triangles.size(), ground.triangles.size());
 }
 
+TEST(GradedSurfaceStepsTest, RefiningTakesATriangleLyingFlatAlongTheOutlineOffIt)
+{
+    // A vertex a hair inside the west side, south of a yard across it,
+    // leaves a triangle of no area along the outline's edge: no split
+    // reaches the edge there, where the yard's fill slope meets the ground.
+    const sim::MeshSurface ground = PlaneGround();
+    Yard yard;
+    yard.x0 = -20, yard.x1 = 40;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    for (const auto& [inside, y] : {std::pair{2e-6, 40.0}, {1e-5, 76.0}, {3e-6, 150.0}}) {
+        SCOPED_TRACE(y);
+        sim::grading::Refinement r(ground, 0.0, ops);
+        r.TakeReached();
+        r.InsertLines();
+        ASSERT_GE(r.InsertPoint(inside, y), 0);
+        r.Refine();
+        EXPECT_TRUE(Linked(r));
+        sim::MeshSurface graded;
+        r.Emit(&graded);
+        double worst = 0;
+        std::string where;
+        for (double y = 0.0625; y < 200; y += 0.125)
+            for (const double x : {0.0, 1e-4}) {
+                const double miss = std::fabs(DrawnAt(graded, x, y) - yard.Graded(x, y));
+                if (!(miss <= worst))
+                    worst = miss, where = std::to_string(x) + " " + std::to_string(y);
+            }
+        EXPECT_LT(worst, 0.01) << where;
+    }
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT
