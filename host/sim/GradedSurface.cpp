@@ -27,11 +27,14 @@ constexpr double kShortest = 0.01;
 // (the triangles between stand up the step), but no other.
 constexpr double kStepOffset = 0.004;
 constexpr double kStepBand = 0.012;
-// Where one side of a step is a body's own, its line stands this far inside
-// and the other this far outside: the body keeps its height up to its
-// border, and the triangles up the step add next to no volume.
-constexpr double kStepInside = 1e-5;
-constexpr double kStepOutside = 0.001;
+// Where one side of a step is a body's own, its two lines stand this far to
+// either side of its border: the triangles up the step take inside what
+// they add outside, so that the drawn surface holds the volume measured
+// however tall and long the step (one line on the border would leave the
+// triangles up the step all outside it).
+constexpr double kStepBeside = 0.0005;
+// At a corner two steps' offset lines meet no farther than this from it.
+constexpr double kStepCorner = 0.02;
 // A point this near a step's line lies on it.
 constexpr double kStepLine = 1e-7;
 // Across a line, a change of more than this over 2 mm (plus what its
@@ -777,12 +780,10 @@ void Refinement::InsertLines()
                     }
                     if (run.size() >= 2) InsertLine(run);
                     run.clear();
-                    // The body's side of the step keeps its own height up to
-                    // the line (a hair inside it, so that rounding leaves the
-                    // line's vertices on the body); the triangles up the step
-                    // stand on the other side.
-                    // Its core, where both surfaces are its design height,
-                    // before a slope, before nothing of it.
+                    // Where one side is the body's own (its core, where both
+                    // surfaces are its design height, before a slope, before
+                    // nothing of it), the lines stand close beside its
+                    // border, so that it keeps its height nearly up to it.
                     const auto bodyThere = [&](double x, double y) {
                         const double c = body->Cut(x, y, 1e6), f = body->Fill(x, y, -1e6);
                         return c < 1e6 && f > -1e6 && c == f ? 2 : c < 1e6 || f > -1e6 ? 1 : 0;
@@ -791,9 +792,7 @@ void Refinement::InsertLines()
                     const int left = bodyThere(mx + e * nx, my + e * ny);
                     const int right = bodyThere(mx - e * nx, my - e * ny);
                     StepPiece piece{a, b, nx, ny, {kStepOffset, -kStepOffset}, {}, {}};
-                    if (left != right)
-                        piece.side = left > right ? std::array{kStepInside, -kStepOutside}
-                                                  : std::array{kStepOutside, -kStepInside};
+                    if (left != right) piece.side = {kStepBeside, -kStepBeside};
                     for (int k = 0; k < 2; ++k) {
                         piece.from[size_t(k)] = {a.x + piece.side[size_t(k)] * nx,
                                                  a.y + piece.side[size_t(k)] * ny, 0};
@@ -986,7 +985,7 @@ void Refinement::InsertSteps(std::vector<StepPiece>& pieces)
                         const API_Coord3D meet{px + t * pux, py + t * puy, 0};
                         // A sharp corner's meeting point runs far off: there
                         // the ends stay.
-                        if (std::hypot(meet.x - c.x, meet.y - c.y) > 20 * kStepOutside) continue;
+                        if (std::hypot(meet.x - c.x, meet.y - c.y) > kStepCorner) continue;
                         (endI ? p.to : p.from)[k] = meet;
                         (endJ ? q.to : q.from)[m] = meet;
                     }

@@ -837,17 +837,66 @@ TEST(GradedSurfaceTest, AnUprightStripKeepsItsHeightIntoItsCorners)
     sim::MeshSurface graded;
     sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
     const double mx = 100, my = 155;
-    for (const API_Coord3D& c : {left[0], left[1], right[0], right[1]}) {
+    // Each corner with its neighbours along the side and along the end.
+    const std::array<std::array<API_Coord3D, 3>, 4> corners{{{left[0], left[1], right[0]},
+                                                             {left[1], left[0], right[1]},
+                                                             {right[0], right[1], left[0]},
+                                                             {right[1], right[0], left[1]}}};
+    for (const auto& [c, side, end] : corners) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
         EXPECT_NEAR(DrawnAt(graded, c.x, c.y), c.z, 1e-6);
         // Away from the strip's middle, along the line from it.
         const double d = std::hypot(c.x - mx, c.y - my), ux = (c.x - mx) / d, uy = (c.y - my) / d;
-        const double out = 0.005, in = 0.002;
+        const double out = 0.005;
         EXPECT_NEAR(DrawnAt(graded, c.x + out * ux, c.y + out * uy),
                     Ground(c.x + out * ux, c.y + out * uy), 1e-6);
-        EXPECT_NEAR(DrawnAt(graded, c.x - in * ux, c.y - in * uy),
-                    Ground(c.x - in * ux, c.y - in * uy) + 0.3, 1e-3);
+        // 2 mm in from the corner along both its sides.
+        const double in = 0.002, ls = std::hypot(side.x - c.x, side.y - c.y),
+                     le = std::hypot(end.x - c.x, end.y - c.y);
+        const double x = c.x + in * ((side.x - c.x) / ls + (end.x - c.x) / le),
+                     y = c.y + in * ((side.y - c.y) / ls + (end.y - c.y) / le);
+        EXPECT_NEAR(DrawnAt(graded, x, y), Ground(x, y) + 0.3, 1e-6);
     }
+}
+
+// The volume between two surfaces over the same outline: each one's
+// triangles as prisms down to 0.
+double PrismsBetween(const sim::MeshSurface& top, const sim::MeshSurface& bottom)
+{
+    const auto prisms = [](const sim::MeshSurface& s) {
+        double sum = 0;
+        for (const auto& t : s.triangles) {
+            const API_Coord3D& a = s.vertices[size_t(t[0])];
+            const API_Coord3D& b = s.vertices[size_t(t[1])];
+            const API_Coord3D& c = s.vertices[size_t(t[2])];
+            const double area = 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+            sum += area * (a.z + b.z + c.z) / 3;
+        }
+        return sum;
+    };
+    return prisms(top) - prisms(bottom);
+}
+
+TEST(GradedSurfaceTest, TheDrawnSurfaceHoldsATallNarrowStripsVolume)
+{
+    // A strip 0.6 m wide standing 3 m above the ground with upright sides:
+    // its long, tall steps make the drawn triangles up them weigh, and
+    // what they add beside the strip must be what they take off it.
+    const double ux = std::cos(M_PI / 6), uy = std::sin(M_PI / 6);
+    std::vector<API_Coord3D> left, right;
+    for (int i = 0; i <= 4; ++i) {
+        const double x = 20 + 40 * i * ux, y = 40 + 40 * i * uy;
+        left.push_back({x - 0.3 * uy, y + 0.3 * ux, Ground(x - 0.3 * uy, y + 0.3 * ux) + 3});
+        right.push_back({x + 0.3 * uy, y - 0.3 * ux, Ground(x + 0.3 * uy, y - 0.3 * ux) + 3});
+    }
+    const auto strip = PartBody::Strip(left, right, PartBody::kNone, PartBody::kNone,
+                                       PartBody::kNone, PartBody::kNone);
+    ASSERT_TRUE(strip);
+    const sim::MeshSurface ground = PlaneGround();
+    sim::MeshSurface graded;
+    sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
+    const double want = 0.6 * 160 * 3;
+    EXPECT_NEAR(PrismsBetween(graded, ground), want, 1e-4 * want);
 }
 
 // A grid ground of 10 m cells, each halved by its diagonal from north-west
@@ -1262,11 +1311,11 @@ TEST(GradedSurfaceStepsTest, TheLinesGoInAndAStepGoesInBesideTheBody)
     for (double f = 0.01; f < 1; f += 0.02) {
         EXPECT_TRUE(OnAnEdge(r, 70 + 60 * f, 80)) << f;
         EXPECT_TRUE(OnAnEdge(r, 130, 80 + 40 * f)) << f;
-        // The strip's north side steps: not the side itself but a line a
-        // hair inside the strip and one 1 mm outside it.
+        // The strip's north side steps: not the side itself but a line
+        // half a millimetre to either side of it.
         const double x = 30 + 140 * f, y = 150.3 + 10 * f, nx = -10 / 140.36, ny = 140 / 140.36;
-        EXPECT_TRUE(OnAnEdge(r, x + 0.001 * nx, y + 0.001 * ny)) << f;
-        EXPECT_TRUE(OnAnEdge(r, x - 1e-5 * nx, y - 1e-5 * ny)) << f;
+        EXPECT_TRUE(OnAnEdge(r, x + 0.0005 * nx, y + 0.0005 * ny)) << f;
+        EXPECT_TRUE(OnAnEdge(r, x - 0.0005 * nx, y - 0.0005 * ny)) << f;
         EXPECT_FALSE(OnAnEdge(r, x - 0.004 * nx, y - 0.004 * ny)) << f;
         EXPECT_TRUE(r.NearStep(x, y));
     }
@@ -1326,8 +1375,8 @@ TEST(GradedSurfaceStepsTest, ASideStepsOnlyWhereItStandsUpright)
     for (double x = 105.1; x < 148; x += 1.7) {
         SCOPED_TRACE(x);
         EXPECT_TRUE(r.NearStep(x, 60.5));
-        EXPECT_TRUE(OnAnEdge(r, x, 60.5 - 1e-5));
-        EXPECT_TRUE(OnAnEdge(r, x, 60.501));
+        EXPECT_TRUE(OnAnEdge(r, x, 60.4995));
+        EXPECT_TRUE(OnAnEdge(r, x, 60.5005));
     }
 }
 

@@ -813,13 +813,18 @@ PlanMiss ComparePlan(const Ground& ground, const Ground& graded, const std::vect
         ++checked;
         // The steps' probes only widen what the plan may take.
         if (!std::isnan(z) && !std::isnan(want) && std::abs(z - want) <= kTolerance) return;
+        // A step is a jump between points 2 mm apart that no slope makes,
+        // however low (a sidewalk's 10 cm).
         double low = want, high = want;
-        for (const auto& [dx, dy] : {std::array<double, 2>{kNearStep, 0.0},
-                                     {-kNearStep, 0.0},
-                                     {0.0, kNearStep},
-                                     {0.0, -kNearStep}}) {
-            const double near = Graded(ground, bodies, x + dx, y + dy);
-            if (std::abs(near - want) > 0.1) low = std::min(low, near), high = std::max(high, near);
+        for (const auto& [dx, dy] :
+             {std::array<double, 2>{1, 0}, {0, 1}, {0.7071, 0.7071}, {0.7071, -0.7071}}) {
+            double before = NAN;
+            for (double s = -kNearStep; s <= kNearStep + 1e-9; s += 0.002) {
+                const double near = Graded(ground, bodies, x + s * dx, y + s * dy);
+                if (std::abs(near - before) > 0.012)
+                    low = std::min({low, near, before}), high = std::max({high, near, before});
+                before = near;
+            }
         }
         const double miss =
             std::isnan(z) || std::isnan(want) ? kInf : std::max({0.0, low - z, z - high});
