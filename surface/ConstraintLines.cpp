@@ -910,7 +910,7 @@ Int32 RemoveEveryCrossing()
             return tag.Is(TagKind::ConstraintLine, data);
         },
         [&](const API_Element& e) {
-            lines.push_back({e.line.begin, e.line.end, e.header.guid});
+            lines.push_back({{e.line.begin, e.line.end}, e.header.guid});
         });
     if (lines.size() < 2) {
         gCrossingRecord.complete = true;
@@ -996,7 +996,7 @@ Int32 RemoveCrossingsOfNotedLines()
         API_Element element;
         if (GetElementByGuid(element, guid) != NoError || element.header.type != API_LineID)
             continue;
-        const PlanLine line{element.line.begin, element.line.end, guid};
+        const PlanLine line{{element.line.begin, element.line.end}, guid};
         if (!Finite(line)) continue;  // crosses nothing
         // A line counts only where the search finds it among the tagged
         // lines, as the whole scan reads it.
@@ -1008,7 +1008,7 @@ Int32 RemoveCrossingsOfNotedLines()
                         if (e.header.guid == guid)
                             found = true;
                         else
-                            near.push_back({e.line.begin, e.line.end, e.header.guid});
+                            near.push_back({{e.line.begin, e.line.end}, e.header.guid});
                     }))
                 return RemoveEveryCrossing();
         if (!found) continue;
