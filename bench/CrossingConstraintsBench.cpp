@@ -1,7 +1,8 @@
 // The removal of crossing constraint lines after a terrain import: n lines
 // that each cross the first one, deleted in one host call; n short lines
 // scattered over a square, of which about a third cross a line kept before
-// them and go; and
+// them and go; n lines of a survey's contours, end to end in rows, of which
+// none crosses another, as after a SOSI or DXF import; and
 // for the smaller sizes the first case's lines deleted one call each, as
 // before, for growth (at 100,000 that takes hours).
 //
@@ -11,6 +12,7 @@
 //   build-bench/bench/lv_bench_crossingconstraints
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -61,6 +63,17 @@ void PlaceScatteredLines(int n)
     }
 }
 
+// n lines of 2 m end to end in wavy rows 3 m apart, a square of them.
+void PlaceContourLines(int n)
+{
+    const int perRow = std::max(1, int(std::sqrt(n * 1.5)));
+    for (int i = 0; i < n; ++i) {
+        const int row = i / perRow, at = i % perRow;
+        const auto y = [row](int k) { return 3.0 * row + 0.8 * std::sin(0.7 * k + row); };
+        PlaceLine({2.0 * at, y(at)}, {2.0 * (at + 1), y(at + 1)});
+    }
+}
+
 template <typename Place>
 Int32 TimeRemoval(benchmark::State& state, Place place)
 {
@@ -93,6 +106,13 @@ void RemoveScattered(benchmark::State& state)
 {
     const int n = int(state.range(0));
     TimeRemoval(state, [n] { PlaceScatteredLines(n); });
+}
+
+void RemoveNoneOfContours(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    if (TimeRemoval(state, [n] { PlaceContourLines(n); }) != 0)
+        state.SkipWithError("a contour line was removed");
 }
 
 // The deletion alone, one host call per line.
@@ -133,6 +153,13 @@ BENCHMARK(RemoveScattered)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->Complexity(benchmark::oAuto);
+BENCHMARK(RemoveNoneOfContours)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->Complexity(benchmark::oAuto);
 BENCHMARK(DeleteOneCallEach)
     ->Arg(1000)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -249,14 +250,18 @@ bool ApplyConstraintSettings(ConstraintToolData& tool, TQ_List<API_Element>& sel
     return ok;
 }
 
-// A constraint line as the crossing clean-up reads it.
-struct PlanLine {
+// A line's ends, all the crossing test reads.
+struct PlanEnds {
     API_Coord begin;
     API_Coord end;
+};
+
+// A constraint line as the crossing clean-up reads it.
+struct PlanLine : PlanEnds {
     API_Guid guid;
 };
 
-bool Finite(const PlanLine& l)
+bool Finite(const PlanEnds& l)
 {
     return std::isfinite(l.begin.x) && std::isfinite(l.begin.y) && std::isfinite(l.end.x) &&
            std::isfinite(l.end.y);
@@ -336,36 +341,23 @@ struct GuidHash {
 // median line is long, each piece in every cell its box touches: a line
 // meets only the lines near it, however long it is or however far apart the
 // lines lie, and the pieces stay a few per line.
+template <typename Line>
 class CrossingCells {
 public:
-    explicit CrossingCells(const std::vector<PlanLine>& lines) : lines(lines)
+    explicit CrossingCells(const std::vector<Line>& lines) : lines(lines)
     {
         const Int32 n = Int32(lines.size());
         seen.assign(size_t(n), -1);
         ChooseCells();
-        std::vector<Entry> entries;
         size_t count = 0;
         for (Int32 i = 0; i < n; ++i) ForEachCell(i, [&](UInt64) { ++count; });
-        entries.reserve(count);
-        for (Int32 i = 0; i < n; ++i)
-            ForEachCell(i, [&](UInt64 key) { entries.push_back({key, i}); });
-        std::sort(entries.begin(), entries.end());
-        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
 
         // The cells' lines, cell by cell, and each line's cells.
-        cellLines.reserve(entries.size());
-        cellStart.reserve(entries.size() + 1);
         std::vector<Int32> perLine(size_t(n) + 1, 0);
-        for (size_t e = 0; e < entries.size(); ++e) {
-            if (e == 0 || entries[e].key != entries[e - 1].key)
-                cellStart.push_back(Int32(cellLines.size()));
-            cellLines.push_back(entries[e].line);
-            ++perLine[size_t(entries[e].line) + 1];
-        }
-        cellStart.push_back(Int32(cellLines.size()));
+        if (!FillFromTable(count, perLine)) FillFromSort(count, perLine);
         for (Int32 i = 0; i < n; ++i) perLine[size_t(i) + 1] += perLine[size_t(i)];
         lineStart = perLine;
-        lineCells.resize(entries.size());
+        lineCells.resize(cellLines.size());
         for (size_t c = 0; c + 1 < cellStart.size(); ++c)
             for (Int32 k = cellStart[c]; k < cellStart[c + 1]; ++k)
                 lineCells[size_t(perLine[size_t(cellLines[size_t(k)])]++)] = Int32(c);
@@ -404,7 +396,87 @@ private:
     // Cell numbers along an axis fit in 32 bits with room to spare.
     static constexpr double kMostCellsAcross = 1073741824.0;
 
-    static double Extent(const PlanLine& l)
+    // Each piece's cell and line, sorted and each pair once: the cells'
+    // lines in cellLines and cellStart, and each line's count in perLine
+    // (after its own place).
+    void FillFromSort(size_t count, std::vector<Int32>& perLine)
+    {
+        const Int32 n = Int32(lines.size());
+        std::vector<Entry> entries;
+        entries.reserve(count);
+        for (Int32 i = 0; i < n; ++i)
+            ForEachCell(i, [&](UInt64 key) { entries.push_back({key, i}); });
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        cellLines.reserve(entries.size());
+        cellStart.reserve(entries.size() + 1);
+        for (size_t e = 0; e < entries.size(); ++e) {
+            if (e == 0 || entries[e].key != entries[e - 1].key)
+                cellStart.push_back(Int32(cellLines.size()));
+            cellLines.push_back(entries[e].line);
+            ++perLine[size_t(entries[e].line) + 1];
+        }
+        cellStart.push_back(Int32(cellLines.size()));
+    }
+
+    // The same lists through a table of every cell across the lines' box,
+    // where there are no more cells than pieces, as in a survey: the lines
+    // are counted into their cells and then placed, in line order, with no
+    // list of pieces to sort, half the memory and most of the time. False,
+    // with nothing filled, where the table would be larger.
+    bool FillFromTable(size_t count, std::vector<Int32>& perLine)
+    {
+        const Int32 n = Int32(lines.size());
+        const UInt64 across = Cell(xMax + 2.0 * reach, originX) + 1;
+        const UInt64 down = Cell(yMax + 2.0 * reach, originY) + 1;
+        if (across > std::min<UInt64>(count, INT32_MAX) / down) return false;
+        const size_t cells = size_t(across * down);
+        // At first the last line counted in the cell, then the cell's number
+        // among those that hold a line.
+        std::vector<Int32> number(cells, -1);
+        // At first the cell's count of lines, then where its next one goes.
+        std::vector<Int32> next(cells, 0);
+        bool inside = true;
+        const auto cellOf = [&](UInt64 key) {
+            const UInt64 cx = key >> 32, cy = key & 0xffffffffu;
+            if (cx >= across || cy >= down) inside = false;
+            return inside ? size_t(cx * down + cy) : 0;
+        };
+        for (Int32 i = 0; i < n && inside; ++i)
+            ForEachCell(i, [&](UInt64 key) {
+                const size_t c = cellOf(key);
+                if (!inside || number[c] == i) return;
+                number[c] = i;
+                ++next[c];
+                ++perLine[size_t(i) + 1];
+            });
+        if (!inside) {
+            std::fill(perLine.begin(), perLine.end(), 0);
+            return false;
+        }
+        Int32 placed = 0;
+        for (size_t c = 0; c < cells; ++c) {
+            if (next[c] == 0) continue;
+            number[c] = Int32(cellStart.size());
+            cellStart.push_back(placed);
+            const Int32 held = next[c];
+            next[c] = placed;
+            placed += held;
+        }
+        cellStart.push_back(placed);
+        cellLines.resize(size_t(placed));
+        // A line comes into a cell once: the cell's last line so far is it.
+        for (Int32 i = 0; i < n; ++i)
+            ForEachCell(i, [&](UInt64 key) {
+                const size_t c = cellOf(key);
+                Int32& at = next[c];
+                if (at > cellStart[size_t(number[c])] && cellLines[size_t(at) - 1] == i) return;
+                cellLines[size_t(at++)] = i;
+            });
+        return true;
+    }
+
+    static double Extent(const PlanEnds& l)
     {
         return std::max(std::fabs(l.end.x - l.begin.x), std::fabs(l.end.y - l.begin.y));
     }
@@ -414,8 +486,8 @@ private:
         std::vector<double> extents;
         extents.reserve(lines.size());
         double total = 0.0;
-        double xMin = 0.0, yMin = 0.0, xMax = 0.0, yMax = 0.0;
-        for (const PlanLine& l : lines) {
+        double xMin = 0.0, yMin = 0.0;
+        for (const PlanEnds& l : lines) {
             if (!Finite(l)) continue;
             if (extents.empty()) {
                 xMin = xMax = l.begin.x;
@@ -453,7 +525,7 @@ private:
     template <typename Add>
     void ForEachCell(Int32 i, Add add) const
     {
-        const PlanLine& l = lines[size_t(i)];
+        const PlanEnds& l = lines[size_t(i)];
         if (!Finite(l)) return;
         const double pieces = std::max(1.0, std::ceil(Extent(l) / cell));
         const Int32 count = Int32(pieces);
@@ -480,16 +552,17 @@ private:
         return c > 0.0 ? UInt64(c) : 0;
     }
 
-    const std::vector<PlanLine>& lines;
+    const std::vector<Line>& lines;
     double originX = 0.0, originY = 0.0, cell = 1.0, reach = 1e-5;
-    std::vector<Int32> cellLines;  // by cell, each cell's lines in order
+    double xMax = 0.0, yMax = 0.0;  // the far corner of the lines' box
+    std::vector<Int32> cellLines;   // by cell, each cell's lines in order
     std::vector<Int32> cellStart;
     std::vector<Int32> lineCells;  // by line, the cells it touches
     std::vector<Int32> lineStart;
     std::vector<Int32> seen;  // the line whose neighbours last met it
 };
 
-bool ShareEnd(const PlanLine& a, const PlanLine& b)
+bool ShareEnd(const PlanEnds& a, const PlanEnds& b)
 {
     return PointsCoincide(a.begin, b.begin, kCoincide) ||
            PointsCoincide(a.begin, b.end, kCoincide) || PointsCoincide(a.end, b.begin, kCoincide) ||
@@ -497,7 +570,7 @@ bool ShareEnd(const PlanLine& a, const PlanLine& b)
 }
 
 // The crossing test of the pruning: ends included, parallel lines never.
-bool LinesCross(const PlanLine& a, const PlanLine& b)
+bool LinesCross(const PlanEnds& a, const PlanEnds& b)
 {
     const double xA1 = a.begin.x, yA1 = a.begin.y, xA2 = a.end.x, yA2 = a.end.y;
     const double xB1 = b.begin.x, yB1 = b.begin.y, xB2 = b.end.x, yB2 = b.end.y;
@@ -751,18 +824,25 @@ Int32 DeleteCrossingLines(const GS::Array<API_Guid>& doomed)
     return removed;
 }
 
-// Every line of the project in the host's order, as the clean-up reads it.
-void ReadEveryLine(std::vector<PlanLine>& lines)
+// Every line of the project in the host's order that passes the host's
+// filter, as the clean-up reads it: its ends, and where its GUID is in
+// listed. A survey's million lines come after the elements that fill the
+// memory, so the ends are kept apart from the GUIDs the host's list holds
+// already: a third of the memory fresh.
+void ReadEveryLine(std::vector<PlanEnds>& lines, std::vector<UInt32>& listedAt,
+                   GS::Array<API_Guid>& listed)
 {
-    GS::Array<API_Guid> guids;
-    if (!CollectElementsByType(guids, API_LineID, nullptr)) return;
-    lines.reserve(guids.GetSize());
-    for (const API_Guid& guid : guids) {
+    if (HostGetElementList(API_LineID, &listed) != NoError) return;
+    lines.reserve(listed.GetSize());
+    listedAt.reserve(listed.GetSize());
+    for (UInt32 i = 0; i < listed.GetSize(); ++i) {
+        if (!HostFilterElement(listed[i], 0)) continue;
         API_Element element;
         std::memset(&element, 0, sizeof element);
-        element.header.guid = guid;
-        if (HostGetElement(&element) == NoError)
-            lines.push_back({element.line.begin, element.line.end, guid});
+        element.header.guid = listed[i];
+        if (HostGetElement(&element) != NoError) continue;
+        lines.push_back({element.line.begin, element.line.end});
+        listedAt.push_back(i);
     }
 }
 
@@ -789,8 +869,10 @@ bool IsConstraintLine(ElementTag& tag, const API_Guid& guid)
 // user data of every line.
 bool ConstraintLinesMayCross()
 {
-    std::vector<PlanLine> lines;
-    ReadEveryLine(lines);
+    std::vector<PlanEnds> lines;
+    std::vector<UInt32> listedAt;
+    GS::Array<API_Guid> listed;
+    ReadEveryLine(lines, listedAt, listed);
     if (lines.size() < 2) return false;
     CrossingCells cells(lines);
     // 0: not read yet, 1: a constraint line, 2: another line.
@@ -798,15 +880,15 @@ bool ConstraintLinesMayCross()
     ElementTag tag;
     const auto constraint = [&](Int32 i) {
         if (kind[size_t(i)] == 0)
-            kind[size_t(i)] = IsConstraintLine(tag, lines[size_t(i)].guid) ? 1 : 2;
+            kind[size_t(i)] = IsConstraintLine(tag, listed[listedAt[size_t(i)]]) ? 1 : 2;
         return kind[size_t(i)] == 1;
     };
     bool found = false;
     for (Int32 a = 0; a < Int32(lines.size()) && !found; ++a)
         cells.ForLaterNeighbours(a, [&](Int32 b) {
             if (found || kind[size_t(a)] == 2 || kind[size_t(b)] == 2) return;
-            const PlanLine& lineA = lines[size_t(a)];
-            const PlanLine& lineB = lines[size_t(b)];
+            const PlanEnds& lineA = lines[size_t(a)];
+            const PlanEnds& lineB = lines[size_t(b)];
             if (ShareEnd(lineA, lineB) || !LinesCross(lineA, lineB)) return;
             found = constraint(a) && constraint(b);
         });
@@ -828,7 +910,7 @@ Int32 RemoveEveryCrossing()
             return tag.Is(TagKind::ConstraintLine, data);
         },
         [&](const API_Element& e) {
-            lines.push_back({e.line.begin, e.line.end, e.header.guid});
+            lines.push_back({{e.line.begin, e.line.end}, e.header.guid});
         });
     if (lines.size() < 2) {
         gCrossingRecord.complete = true;
@@ -914,7 +996,7 @@ Int32 RemoveCrossingsOfNotedLines()
         API_Element element;
         if (GetElementByGuid(element, guid) != NoError || element.header.type != API_LineID)
             continue;
-        const PlanLine line{element.line.begin, element.line.end, guid};
+        const PlanLine line{{element.line.begin, element.line.end}, guid};
         if (!Finite(line)) continue;  // crosses nothing
         // A line counts only where the search finds it among the tagged
         // lines, as the whole scan reads it.
@@ -926,7 +1008,7 @@ Int32 RemoveCrossingsOfNotedLines()
                         if (e.header.guid == guid)
                             found = true;
                         else
-                            near.push_back({e.line.begin, e.line.end, e.header.guid});
+                            near.push_back({{e.line.begin, e.line.end}, e.header.guid});
                     }))
                 return RemoveEveryCrossing();
         if (!found) continue;

@@ -175,40 +175,48 @@ TEST_F(ConstraintLinesTest, ACrossingEndIsRefusedWithItsMessageAndAskedAgain)
 
 TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
 {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> coordinate(0.0, 50.0);
-    std::vector<Segment> segments;
-    std::vector<API_Guid> guids;
-    for (int i = 0; i < 300; ++i) {
-        Segment s{coordinate(random), coordinate(random), 0, 0};
-        s.x1 = s.x0 + coordinate(random) / 10.0;
-        s.y1 = s.y0 + coordinate(random) / 10.0 - 2.5;
-        if (i % 50 == 0) s = Segment{s.x0, s.y0, s.x0, s.y0 + 3.0};  // vertical
-        if (i % 50 == 1) s = Segment{s.x0, s.y0, s.x0 + 4.0, s.y0};  // horizontal
-        // Long lines across many short ones' cells, one of them horizontal.
-        if (i % 40 == 2) s = Segment{s.x0, -1.0, 50.0 - s.x0, 51.0};
-        if (i == 3) s = Segment{-1.0, s.y0, 51.0, s.y0};
-        if (i == 4) s = Segment{5.0, 5.0, 5.0, 5.0};  // a point
-        // A far group of its own, where a crossing still counts.
-        if (i >= 290)
-            s = Segment{1e5 + s.x0 / 10.0, 2e5 + s.y0 / 10.0, 1e5 + s.x1 / 10.0, 2e5 + s.y1 / 10.0};
-        segments.push_back(s);
-        guids.push_back(Line(s.x0, s.y0, s.x1, s.y1).header.guid);
+    // With a far group of its own, where a crossing still counts, the cells
+    // across the lines' box outnumber the lines' pieces; without it they do
+    // not, and the cells are counted in a table of them all.
+    for (const bool farGroup : {true, false}) {
+        SCOPED_TRACE(farGroup ? "a far group" : "one group");
+        ForgetConstraintLineChanges();
+        host.Elements().Restore({});
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> coordinate(0.0, 50.0);
+        std::vector<Segment> segments;
+        std::vector<API_Guid> guids;
+        for (int i = 0; i < 300; ++i) {
+            Segment s{coordinate(random), coordinate(random), 0, 0};
+            s.x1 = s.x0 + coordinate(random) / 10.0;
+            s.y1 = s.y0 + coordinate(random) / 10.0 - 2.5;
+            if (i % 50 == 0) s = Segment{s.x0, s.y0, s.x0, s.y0 + 3.0};  // vertical
+            if (i % 50 == 1) s = Segment{s.x0, s.y0, s.x0 + 4.0, s.y0};  // horizontal
+            // Long lines across many short ones' cells, one of them horizontal.
+            if (i % 40 == 2) s = Segment{s.x0, -1.0, 50.0 - s.x0, 51.0};
+            if (i == 3) s = Segment{-1.0, s.y0, 51.0, s.y0};
+            if (i == 4) s = Segment{5.0, 5.0, 5.0, 5.0};  // a point
+            if (farGroup && i >= 290)
+                s = Segment{1e5 + s.x0 / 10.0, 2e5 + s.y0 / 10.0, 1e5 + s.x1 / 10.0,
+                            2e5 + s.y1 / 10.0};
+            segments.push_back(s);
+            guids.push_back(Line(s.x0, s.y0, s.x1, s.y1).header.guid);
+        }
+        std::vector<bool> gone = PairwiseScan(segments);
+        const int expected = int(std::count(gone.begin(), gone.end(), true));
+        ASSERT_GT(expected, 10);
+        host.Log().Keep(true);
+        host.Log().Clear();
+        EXPECT_EQ(RemoveCrossingConstraints(nullptr), expected);
+        // One host call deletes them all: each call costs the project's size.
+        std::vector<std::string> deletions;
+        for (const std::string& line : host.Log().Lines())
+            if (line.rfind("HostDeleteElements", 0) == 0) deletions.push_back(line);
+        EXPECT_EQ(deletions, std::vector<std::string>{"HostDeleteElements " +
+                                                      std::to_string(expected) + ": ok"});
+        for (size_t i = 0; i < guids.size(); ++i) EXPECT_EQ(Exists(guids[i]), !gone[i]) << i;
+        EXPECT_EQ(RemoveCrossingConstraints(nullptr), 0);
     }
-    std::vector<bool> gone = PairwiseScan(segments);
-    const int expected = int(std::count(gone.begin(), gone.end(), true));
-    ASSERT_GT(expected, 10);
-    host.Log().Keep(true);
-    host.Log().Clear();
-    EXPECT_EQ(RemoveCrossingConstraints(nullptr), expected);
-    // One host call deletes them all: each call costs the project's size.
-    std::vector<std::string> deletions;
-    for (const std::string& line : host.Log().Lines())
-        if (line.rfind("HostDeleteElements", 0) == 0) deletions.push_back(line);
-    EXPECT_EQ(deletions,
-              std::vector<std::string>{"HostDeleteElements " + std::to_string(expected) + ": ok"});
-    for (size_t i = 0; i < guids.size(); ++i) EXPECT_EQ(Exists(guids[i]), !gone[i]) << i;
-    EXPECT_EQ(RemoveCrossingConstraints(nullptr), 0);
 }
 
 // The user's plain lines neither go nor count: crossing each other, the
