@@ -671,6 +671,66 @@ void Refinement::InsertLines()
             lines.push_back(
                 {ray.from, {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
         }
+        // Its divides in the stretches where the links change the ground
+        // along them (and a little on).
+        PlanBox reach;
+        for (const GradedOperation* o : all)
+            if (o->body.get() == body && !o->reach.Empty())
+                reach.Add(o->reach.x0, o->reach.y0), reach.Add(o->reach.x1, o->reach.y1);
+        for (const auto& divide : body->Divides(reach)) {
+            const auto changed = [&](double x, double y) {
+                for (const auto& [sx, sy] : {std::pair{0.0, 0.0},
+                                             {2 * kStepOffset, 0.0},
+                                             {-2 * kStepOffset, 0.0},
+                                             {0.0, 2 * kStepOffset},
+                                             {0.0, -2 * kStepOffset}}) {
+                    double g = 0;
+                    if (GroundAt(x + sx, y + sy, &g) && GradedAt(x + sx, y + sy, g) != g)
+                        return true;
+                }
+                return false;
+            };
+            // Samples along it (the segment, how far along), then the runs
+            // within two samples of a change.
+            std::vector<std::pair<size_t, double>> samples;
+            std::vector<char> change;
+            for (size_t i = 0; i + 1 < divide.size(); ++i) {
+                const API_Coord3D& p = divide[i];
+                const API_Coord3D& q = divide[i + 1];
+                const int n =
+                    std::max(1, int(std::ceil(std::hypot(q.x - p.x, q.y - p.y) / kRayStep)));
+                for (int k = i == 0 ? 0 : 1; k <= n; ++k) {
+                    const double f = double(k) / n;
+                    samples.push_back({i, f});
+                    change.push_back(changed(p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)));
+                }
+            }
+            const auto point = [&](size_t k) {
+                const API_Coord3D& p = divide[samples[k].first];
+                const API_Coord3D& q = divide[samples[k].first + 1];
+                const double f = samples[k].second;
+                return API_Coord3D{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), 0};
+            };
+            const auto near = [&](size_t k) {
+                for (size_t j = k >= 2 ? k - 2 : 0; j <= k + 2 && j < change.size(); ++j)
+                    if (change[j]) return true;
+                return false;
+            };
+            for (size_t k = 0; k < samples.size();) {
+                if (!near(k)) {
+                    ++k;
+                    continue;
+                }
+                size_t last = k;
+                while (last + 1 < samples.size() && near(last + 1)) ++last;
+                std::vector<API_Coord3D> piece{point(k)};
+                for (size_t i = samples[k].first + 1; i <= samples[last].first; ++i)
+                    piece.push_back(divide[i]);
+                piece.push_back(point(last));
+                if (last > k) lines.push_back(std::move(piece));
+                k = last + 1;
+            }
+        }
         for (const auto& line : lines) {
             // Runs of the line: where the height steps across it, its two
             // offsets; elsewhere the line itself.

@@ -1331,6 +1331,31 @@ TEST(GradedSurfaceStepsTest, ASideStepsOnlyWhereItStandsUpright)
     }
 }
 
+TEST(GradedSurfaceStepsTest, WhereAHairpinsLegsDivideTheCutItsStepGoesIn)
+{
+    // A road 8 m wide sunk 10-20 m into the plane ground, turning back on
+    // itself round two left corners and rising 2 m a leg: between its
+    // inner side's first and last legs, 32 m apart, the cut from the one
+    // (98.7 m at x = 80) steps to the other's (103.3 m) along y = 100, a
+    // line no corner's ray gives, from its end lines to x = 100.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto road = PartBody::Strip({{60, 84, 90}, {116, 84, 92}, {116, 116, 94}, {60, 116, 96}},
+                                      {{60, 76, 90}, {124, 76, 92}, {124, 124, 94}, {60, 124, 96}},
+                                      0.5, PartBody::kNone, 0.5, PartBody::kNone);
+    ASSERT_TRUE(road);
+    const std::vector<GradedOperation> ops = CutThenFill(road);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    EXPECT_TRUE(Linked(r));
+    for (double x = 61.3; x < 99.5; x += 1.7) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(r.NearStep(x, 100));
+        EXPECT_TRUE(OnAnEdge(r, x, 100.004));
+        EXPECT_TRUE(OnAnEdge(r, x, 99.996));
+    }
+}
+
 TEST(GradedSurfaceStepsTest, SliversBetweenTwoCloseLinesAreTurnedABoundedNumberOfTimes)
 {
     // Two lines 2 cm apart with vertices every 0.2 mm, staggered: every
