@@ -678,15 +678,14 @@ void Refinement::InsertLines()
             if (o->body.get() == body && !o->reach.Empty())
                 reach.Add(o->reach.x0, o->reach.y0), reach.Add(o->reach.x1, o->reach.y1);
         for (const auto& divide : body->Divides(reach)) {
-            const auto changed = [&](double x, double y) {
-                for (const auto& [sx, sy] : {std::pair{0.0, 0.0},
-                                             {2 * kStepOffset, 0.0},
-                                             {-2 * kStepOffset, 0.0},
-                                             {0.0, 2 * kStepOffset},
-                                             {0.0, -2 * kStepOffset}}) {
+            // Whether the links change the ground on either side of it,
+            // out to where a toe running close along it may lie.
+            const auto changed = [&](double x, double y, double nx, double ny) {
+                for (const double off :
+                     {0.0, kStepOffset, -kStepOffset, 0.05, -0.05, kRayStep, -kRayStep}) {
                     double g = 0;
-                    if (GroundAt(x + sx, y + sy, &g) && GradedAt(x + sx, y + sy, g) != g)
-                        return true;
+                    const double sx = x + off * nx, sy = y + off * ny;
+                    if (GroundAt(sx, sy, &g) && GradedAt(sx, sy, g) != g) return true;
                 }
                 return false;
             };
@@ -697,12 +696,14 @@ void Refinement::InsertLines()
             for (size_t i = 0; i + 1 < divide.size(); ++i) {
                 const API_Coord3D& p = divide[i];
                 const API_Coord3D& q = divide[i + 1];
-                const int n =
-                    std::max(1, int(std::ceil(std::hypot(q.x - p.x, q.y - p.y) / kRayStep)));
-                for (int k = i == 0 ? 0 : 1; k <= n; ++k) {
+                const double length = std::hypot(q.x - p.x, q.y - p.y);
+                if (!(length > 0)) continue;
+                const int n = std::max(1, int(std::ceil(length / kRayStep)));
+                for (int k = samples.empty() ? 0 : 1; k <= n; ++k) {
                     const double f = double(k) / n;
                     samples.push_back({i, f});
-                    change.push_back(changed(p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)));
+                    change.push_back(changed(p.x + f * (q.x - p.x), p.y + f * (q.y - p.y),
+                                             -(q.y - p.y) / length, (q.x - p.x) / length));
                 }
             }
             const auto point = [&](size_t k) {
