@@ -649,27 +649,49 @@ void Refinement::InsertLines()
         std::vector<std::vector<API_Coord3D>> lines = body->BendLines();
         std::vector<StepPiece> stepPieces;
         for (const auto& crease : body->Creases()) lines.push_back(crease);
-        // Each ray as far as the links change the ground along it.
+        // Each ray as far as the links change the ground along it, and on
+        // past a stretch where they leave it (a slope above a dip) where
+        // the height steps across it again (a road's end line, where its
+        // slope cuts a hill beyond).
+        const double steepest = std::max(body->Steepest(true), body->Steepest(false));
         for (const PartBody::Ray& ray : body->Rays()) {
-            double last = -1;
+            double first = 0, last = -1;
+            bool past = false;
             const double most = std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0);
+            const auto stretch = [&] {
+                const double end = last + kRayStep;
+                lines.push_back(
+                    {{ray.from.x + first * ray.ux, ray.from.y + first * ray.uy, ray.from.z},
+                     {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
+            };
             for (double f = kRayStep; f <= most; f += kRayStep) {
                 const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
                 bool changed = false;
-                for (const double side : {-2 * kStepOffset, 0.0, 2 * kStepOffset}) {
+                std::array<double, 3> h{};
+                for (size_t k = 0; k < 3; ++k) {
+                    const double side = (double(k) - 1) * 2 * kStepOffset;
                     const double sx = x - side * ray.uy, sy = y + side * ray.ux;
                     double g = 0;
-                    changed = changed || (GroundAt(sx, sy, &g) && GradedAt(sx, sy, g) != g);
+                    h[k] = GroundAt(sx, sy, &g) ? GradedAt(sx, sy, g) : g;
+                    changed = changed || (GroundAt(sx, sy, &g) && h[k] != g);
                 }
-                if (changed)
+                if (!changed) {
+                    if (last >= 0 && !past && f > last + 4 * kRayStep) stretch(), past = true;
+                    continue;
+                }
+                if (!past) {
                     last = f;
-                else if (last >= 0 && f > last + 4 * kRayStep)
-                    break;
+                    continue;
+                }
+                if (!(std::fabs(h[2] - h[0]) > kStepHeight + 4 * kStepOffset * (steepest + 1)))
+                    continue;
+                if (f > last + 4 * kRayStep) {
+                    if (first > 0) stretch();
+                    first = f - kRayStep;
+                }
+                last = f;
             }
-            if (last < 0) continue;
-            const double end = last + kRayStep;
-            lines.push_back(
-                {ray.from, {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
+            if (last >= 0 && (!past || first > 0)) stretch();
         }
         // Its divides in the stretches where the links change the ground
         // along them (and a little on).

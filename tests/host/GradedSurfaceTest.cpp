@@ -1356,6 +1356,33 @@ TEST(GradedSurfaceStepsTest, WhereAHairpinsLegsDivideTheCutItsStepGoesIn)
     }
 }
 
+TEST(GradedSurfaceStepsTest, ARayGoesInWhereTheLinksChangeTheGroundAgainPastADip)
+{
+    // A level road at 100 m along y = 20 from x = 40, cutting at 1:1 into
+    // a ground at 110 m, then 100 m from y = 40 to 60 (its slope passes
+    // above that), then a hill at 200 m from y = 70: there its slope cuts
+    // the hill again, and its end line's ray north from (40, 24) steps
+    // from the hill to the slope from y = 64 on.
+    std::vector<std::vector<double>> rows(11);
+    for (size_t j = 0; j < rows.size(); ++j)
+        rows[j].assign(11, j <= 3 ? 110.0 : j <= 6 ? 100.0 : 200.0);
+    const sim::MeshSurface ground = GridGround(rows);
+    const auto road =
+        PartBody::Strip({{40, 24, 100}, {90, 24, 100}}, {{40, 16, 100}, {90, 16, 100}}, 1.0,
+                        PartBody::kNone, 1.0, PartBody::kNone);
+    ASSERT_TRUE(road);
+    std::vector<GradedOperation> ops = CutThenFill(road);
+    sim::SetReaches(ops, 90, 210);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    EXPECT_TRUE(Linked(r));
+    for (double y = 65.3; y < 99.5; y += 1.7) {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(r.NearStep(40, y));
+    }
+}
+
 TEST(GradedSurfaceStepsTest, SliversBetweenTwoCloseLinesAreTurnedABoundedNumberOfTimes)
 {
     // Two lines 2 cm apart with vertices every 0.2 mm, staggered: every
