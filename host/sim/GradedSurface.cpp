@@ -700,27 +700,110 @@ void Refinement::InsertLines()
         std::vector<std::vector<API_Coord3D>> lines = body->BendLines();
         std::vector<StepPiece> stepPieces;
         for (const auto& crease : body->Creases()) lines.push_back(crease);
-        // Each ray as far as the links change the ground along it.
+        // Each ray as far as the links change the ground along it, and on
+        // past a stretch where they leave it (a slope above a dip) where
+        // the height steps across it again (a road's end line, where its
+        // slope cuts a hill beyond).
+        const double steepest = std::max(body->Steepest(true), body->Steepest(false));
         for (const PartBody::Ray& ray : body->Rays()) {
-            double last = -1;
+            double first = 0, last = -1;
+            bool past = false;
             const double most = std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0);
+            const auto stretch = [&] {
+                const double end = last + kRayStep;
+                lines.push_back(
+                    {{ray.from.x + first * ray.ux, ray.from.y + first * ray.uy, ray.from.z},
+                     {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
+            };
             for (double f = kRayStep; f <= most; f += kRayStep) {
                 const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
                 bool changed = false;
-                for (const double side : {-2 * kStepOffset, 0.0, 2 * kStepOffset}) {
+                std::array<double, 3> h{};
+                for (size_t k = 0; k < 3; ++k) {
+                    const double side = (double(k) - 1) * 2 * kStepOffset;
                     const double sx = x - side * ray.uy, sy = y + side * ray.ux;
                     double g = 0;
-                    changed = changed || (GroundAt(sx, sy, &g) && GradedAt(sx, sy, g) != g);
+                    h[k] = GroundAt(sx, sy, &g) ? GradedAt(sx, sy, g) : g;
+                    changed = changed || (GroundAt(sx, sy, &g) && h[k] != g);
                 }
-                if (changed)
+                if (!changed) {
+                    if (last >= 0 && !past && f > last + 4 * kRayStep) stretch(), past = true;
+                    continue;
+                }
+                if (!past) {
                     last = f;
-                else if (last >= 0 && f > last + 4 * kRayStep)
-                    break;
+                    continue;
+                }
+                if (!(std::fabs(h[2] - h[0]) > kStepHeight + 4 * kStepOffset * (steepest + 1)))
+                    continue;
+                if (f > last + 4 * kRayStep) {
+                    if (first > 0) stretch();
+                    first = f - kRayStep;
+                }
+                last = f;
             }
-            if (last < 0) continue;
-            const double end = last + kRayStep;
-            lines.push_back(
-                {ray.from, {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
+            if (last >= 0 && (!past || first > 0)) stretch();
+        }
+        // Its divides in the stretches where the links change the ground
+        // along them (and a little on).
+        PlanBox reach;
+        for (const GradedOperation* o : all)
+            if (o->body.get() == body && !o->reach.Empty())
+                reach.Add(o->reach.x0, o->reach.y0), reach.Add(o->reach.x1, o->reach.y1);
+        for (const auto& divide : body->Divides(reach)) {
+            // Whether the links change the ground on either side of it,
+            // out to where a toe running close along it may lie.
+            const auto changed = [&](double x, double y, double nx, double ny) {
+                for (const double off :
+                     {0.0, kStepOffset, -kStepOffset, 0.05, -0.05, kRayStep, -kRayStep}) {
+                    double g = 0;
+                    const double sx = x + off * nx, sy = y + off * ny;
+                    if (GroundAt(sx, sy, &g) && GradedAt(sx, sy, g) != g) return true;
+                }
+                return false;
+            };
+            // Samples along it (the segment, how far along), then the runs
+            // within two samples of a change.
+            std::vector<std::pair<size_t, double>> samples;
+            std::vector<char> change;
+            for (size_t i = 0; i + 1 < divide.size(); ++i) {
+                const API_Coord3D& p = divide[i];
+                const API_Coord3D& q = divide[i + 1];
+                const double length = std::hypot(q.x - p.x, q.y - p.y);
+                if (!(length > 0)) continue;
+                const int n = std::max(1, int(std::ceil(length / kRayStep)));
+                for (int k = samples.empty() ? 0 : 1; k <= n; ++k) {
+                    const double f = double(k) / n;
+                    samples.push_back({i, f});
+                    change.push_back(changed(p.x + f * (q.x - p.x), p.y + f * (q.y - p.y),
+                                             -(q.y - p.y) / length, (q.x - p.x) / length));
+                }
+            }
+            const auto point = [&](size_t k) {
+                const API_Coord3D& p = divide[samples[k].first];
+                const API_Coord3D& q = divide[samples[k].first + 1];
+                const double f = samples[k].second;
+                return API_Coord3D{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), 0};
+            };
+            const auto near = [&](size_t k) {
+                for (size_t j = k >= 2 ? k - 2 : 0; j <= k + 2 && j < change.size(); ++j)
+                    if (change[j]) return true;
+                return false;
+            };
+            for (size_t k = 0; k < samples.size();) {
+                if (!near(k)) {
+                    ++k;
+                    continue;
+                }
+                size_t last = k;
+                while (last + 1 < samples.size() && near(last + 1)) ++last;
+                std::vector<API_Coord3D> piece{point(k)};
+                for (size_t i = samples[k].first + 1; i <= samples[last].first; ++i)
+                    piece.push_back(divide[i]);
+                piece.push_back(point(last));
+                if (last > k) lines.push_back(std::move(piece));
+                k = last + 1;
+            }
         }
         for (const auto& line : lines) {
             // Runs of the line: where the height steps across it, its two

@@ -178,9 +178,9 @@ std::shared_ptr<PartBody> PartBody::Strip(const std::vector<API_Coord3D>& left,
     }
     // The body ends in the upright planes of its end lines: out of each end
     // corner along its end line, the slope beside it stops.
-    for (const auto& [from, other] : {std::pair{left[0], right[0]}, std::pair{right[0], left[0]},
-                                      std::pair{left[n - 1], right[n - 1]},
-                                      std::pair{right[n - 1], left[n - 1]}}) {
+    for (const auto& [from, other] :
+         {std::pair{left[0], right[0]}, std::pair{right[0], left[0]},
+          std::pair{left[n - 1], right[n - 1]}, std::pair{right[n - 1], left[n - 1]}}) {
         const double dx = from.x - other.x, dy = from.y - other.y, length = std::hypot(dx, dy);
         if (length > 0) body->rays.push_back({from, dx / length, dy / length});
     }
@@ -744,6 +744,223 @@ bool PartBody::BeyondEnd(double x, double y, size_t part) const
         if ((deck > 0 && here < 0) || (deck < 0 && here > 0)) return true;
     }
     return false;
+}
+
+// Divides are followed to this (in plan) between their samples, and
+// sampled this often along the border and round its corners at first.
+constexpr double kDivideChord = 5e-4;
+constexpr double kDivideStep = 0.5;
+
+PartBody::DivideAt PartBody::DivideAlong(const API_Coord& q, bool qCorner, double ux, double uy,
+                                         double reach) const
+{
+    DivideAt at;
+    // s - d(q + s u) grows with s; it leaves 0 where another part is nearer.
+    const auto past = [&](double s) {
+        return s - NearestPart(q.x + s * ux, q.y + s * uy, s + 1).distance > 1e-8;
+    };
+    if (!past(reach)) return at;
+    double lo = 0, hi = reach;
+    for (int k = 0; k < 64 && hi - lo > 1e-9; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (past(mid) ? hi : lo) = mid;
+    }
+    if (!(lo > 1e-7)) return at;
+    at.p = {q.x + lo * ux, q.y + lo * uy};
+    at.nearPart = NearestPart(q.x + 0.5 * lo * ux, q.y + 0.5 * lo * uy, lo).part;
+    at.farPart = NearestPart(q.x + hi * ux, q.y + hi * uy, hi + 1).part;
+    if (at.nearPart == at.farPart) return at;
+    double z = 0;
+    if (InCore(at.p.x, at.p.y, &z)) return at;
+    // Parts meeting at a corner divide along its rays, unless a foot lies on
+    // the far end of either (round a short leg).
+    const BorderPart& a = parts[at.nearPart];
+    const BorderPart& b = parts[at.farPart];
+    const auto same = [](const API_Coord3D& u, const API_Coord3D& v) {
+        return u.x == v.x && u.y == v.y;
+    };
+    const API_Coord3D* shared = same(a.a, b.a) || same(a.a, b.b)   ? &a.a
+                                : same(a.b, b.a) || same(a.b, b.b) ? &a.b
+                                                                   : nullptr;
+    if (shared != nullptr) {
+        const API_Coord3D& nearEnd = same(a.a, *shared) ? a.b : a.a;
+        const API_Coord3D& farEnd = same(b.a, *shared) ? b.b : b.a;
+        const bool nearFoot = qCorner && q.x == nearEnd.x && q.y == nearEnd.y;
+        const double dx = b.b.x - b.a.x, dy = b.b.y - b.a.y, length2 = dx * dx + dy * dy;
+        const double t =
+            length2 > 0 ? ((at.p.x - b.a.x) * dx + (at.p.y - b.a.y) * dy) / length2 : 0.0;
+        const API_Coord3D& footEnd = t <= 0 ? b.a : b.b;
+        const bool farFoot = (t <= 0 || t >= 1) && same(footEnd, farEnd);
+        if (!nearFoot && !farFoot) return at;
+    }
+    // Some surface on either side.
+    bool some = false;
+    for (const double side : {-1e-4, 1e-4}) {
+        const double x = at.p.x + side * ux, y = at.p.y + side * uy;
+        some = some || Cut(x, y, kNone) < kNone || Fill(x, y, -kNone) > -kNone;
+    }
+    at.valid = some;
+    return at;
+}
+
+std::vector<std::vector<API_Coord3D>> PartBody::Divides(const PlanBox& reachBox) const
+{
+    std::vector<std::vector<API_Coord3D>> lines;
+    const double reach = std::max(
+        {box.x0 - reachBox.x0, reachBox.x1 - box.x1, box.y0 - reachBox.y0, reachBox.y1 - box.y1});
+    if (parts.size() < 3 || reachBox.Empty() || !(reach > 0)) return lines;
+    // The border walked with the outside on its right: a core's ring (a
+    // strip's left side, far end, right side back, near end), a path there
+    // and back.
+    std::vector<API_Coord> loop;
+    if (core == Core::Polygon) {
+        loop = ring;
+    } else if (core == Core::Triangles) {
+        for (size_t i = 0; i < legs; ++i) loop.push_back(Plan(parts[i].a));
+        loop.push_back(Plan(parts[legs - 1].b));
+        loop.push_back(Plan(parts[2 * legs - 1].b));
+        for (size_t i = 2 * legs; i-- > legs;) loop.push_back(Plan(parts[i].a));
+    } else {
+        for (const BorderPart& part : parts) loop.push_back(Plan(part.a));
+        loop.push_back(Plan(parts.back().b));
+        for (size_t i = parts.size(); i-- > 1;) loop.push_back(Plan(parts[i].a));
+    }
+    if (core != Core::None) {
+        double area = 0;
+        for (size_t i = 0; i < loop.size(); ++i) {
+            const API_Coord& a = loop[i];
+            const API_Coord& b = loop[(i + 1) % loop.size()];
+            area += a.x * b.y - b.x * a.y;
+        }
+        if (area < 0) std::reverse(loop.begin(), loop.end());
+    }
+    const size_t count = loop.size();
+    // A place on the border's outside: u in [2k, 2k + 1] along side k, out
+    // of its right; in [2k + 1, 2k + 2] round the corner after it, where it
+    // turns left (outside convex).
+    struct Side {
+        API_Coord a, d;  // its start and unit direction
+        double length = 0, turn = 0;
+    };
+    std::vector<Side> sides(count);
+    for (size_t k = 0; k < count; ++k) {
+        const API_Coord& a = loop[k];
+        const API_Coord& b = loop[(k + 1) % count];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        sides[k] = {a, {0, 0}, length, 0};
+        if (length > 0) sides[k].d = {(b.x - a.x) / length, (b.y - a.y) / length};
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const API_Coord& d = sides[k].d;
+        const API_Coord& e = sides[(k + 1) % count].d;
+        double turn = std::atan2(d.x * e.y - d.y * e.x, d.x * e.x + d.y * e.y);
+        if (std::fabs(turn) > 3.141592653589793 - 1e-12) turn = 3.141592653589793;
+        sides[k].turn = std::max(0.0, turn);
+    }
+    const auto at = [&](double u) {
+        const size_t k = std::min(size_t(u / 2), count - 1);
+        const Side& s = sides[k];
+        const double f = std::clamp(u - 2.0 * double(k), 0.0, 2.0);
+        if (s.length == 0) return DivideAt{};
+        if (f <= 1)
+            return DivideAlong({s.a.x + f * s.length * s.d.x, s.a.y + f * s.length * s.d.y}, f == 0,
+                               s.d.y, -s.d.x, reach);
+        const double angle = std::atan2(-s.d.x, s.d.y) + (f - 1) * s.turn;
+        return DivideAlong(loop[(k + 1) % count], true, std::cos(angle), std::sin(angle), reach);
+    };
+    const auto same = [](const DivideAt& p, const DivideAt& q) {
+        return p.valid && q.valid && p.nearPart == q.nearPart && p.farPart == q.farPart;
+    };
+    // The samples, then each pair of them followed.
+    std::vector<double> us;
+    for (size_t k = 0; k < count; ++k) {
+        const int along = std::max(1, int(std::ceil(sides[k].length / kDivideStep)));
+        for (int j = 0; j < along; ++j) us.push_back(2.0 * double(k) + double(j) / along);
+        const int round = int(std::ceil(sides[k].turn / kFanStep));
+        for (int j = 0; j < round; ++j) us.push_back(2.0 * double(k) + 1 + double(j) / round);
+    }
+    us.push_back(2.0 * double(count));
+    std::vector<API_Coord3D> chain;
+    const auto close = [&](const DivideAt& last) {
+        // Each divide is found from both sides: kept from its lower part's.
+        if (chain.size() >= 2 && last.nearPart < last.farPart) lines.push_back(chain);
+        chain.clear();
+    };
+    const auto follow = [&](auto&& self, double u0, const DivideAt& p0, double u1,
+                            const DivideAt& p1, int depth) -> void {
+        const double um = 0.5 * (u0 + u1);
+        const DivideAt pm = at(um);
+        const double cx = p1.p.x - p0.p.x, cy = p1.p.y - p0.p.y, chord = std::hypot(cx, cy);
+        const double off =
+            chord > 0 ? std::fabs(cx * (pm.p.y - p0.p.y) - cy * (pm.p.x - p0.p.x)) / chord : 0.0;
+        if (depth < 24 && (!same(pm, p0) || off > kDivideChord)) {
+            if (same(pm, p0)) {
+                self(self, u0, p0, um, pm, depth + 1);
+                self(self, um, pm, u1, p1, depth + 1);
+                return;
+            }
+        }
+        chain.push_back({p1.p.x, p1.p.y, 0});
+    };
+    DivideAt prev = at(us[0]);
+    if (prev.valid) chain.push_back({prev.p.x, prev.p.y, 0});
+    for (size_t i = 1; i < us.size(); ++i) {
+        const double u0 = us[i - 1], u1 = us[i];
+        const DivideAt next = at(u1);
+        if (same(prev, next)) {
+            follow(follow, u0, prev, u1, next, 0);
+        } else {
+            // Where the divide ends, and where the next begins, to a hair.
+            if (prev.valid) {
+                double lo = u0, hi = u1;
+                DivideAt last = prev;
+                for (int k = 0; k < 48; ++k) {
+                    const double mid = 0.5 * (lo + hi);
+                    const DivideAt m = at(mid);
+                    if (same(m, prev))
+                        lo = mid, last = m;
+                    else
+                        hi = mid;
+                }
+                chain.push_back({last.p.x, last.p.y, 0});
+                close(prev);
+            }
+            if (next.valid) {
+                double lo = u0, hi = u1;
+                DivideAt first = next;
+                for (int k = 0; k < 48; ++k) {
+                    const double mid = 0.5 * (lo + hi);
+                    const DivideAt m = at(mid);
+                    if (same(m, next))
+                        hi = mid, first = m;
+                    else
+                        lo = mid;
+                }
+                chain.push_back({first.p.x, first.p.y, 0});
+                chain.push_back({next.p.x, next.p.y, 0});
+            }
+        }
+        prev = next;
+    }
+    if (prev.valid) close(prev);
+    // Points on a straight stretch go.
+    for (auto& line : lines) {
+        std::vector<API_Coord3D> thin{line.front()};
+        size_t kept = 0;
+        for (size_t i = 1; i + 1 < line.size(); ++i) {
+            const API_Coord3D& a = line[kept];
+            const API_Coord3D& c = line[i + 1];
+            const double cx = c.x - a.x, cy = c.y - a.y, chord = std::hypot(cx, cy);
+            bool straight = chord > 0;
+            for (size_t j = kept + 1; straight && j <= i; ++j)
+                straight =
+                    std::fabs(cx * (line[j].y - a.y) - cy * (line[j].x - a.x)) <= 1e-7 * chord;
+            if (!straight) thin.push_back(line[i]), kept = i;
+        }
+        thin.push_back(line.back());
+        line = std::move(thin);
+    }
+    return lines;
 }
 
 std::vector<PartBody::Plane> PartBody::Planes(bool cut, double reach) const

@@ -71,6 +71,13 @@ public:
         double ux, uy;
     };
     const std::vector<Ray>& Rays() const { return rays; }
+    // Lines outside the core, within reach of it, where the border part
+    // nearest a point changes between two parts that meet at no corner (a
+    // road's legs across a hairpin, a leg and an end line): each side's
+    // height comes from another part there, so the surfaces step or bend
+    // along a line no corner's ray gives. Where neither side has a surface
+    // (past a road's end line on both), none.
+    std::vector<std::vector<API_Coord3D>> Divides(const PlanBox& reach) const;
     // A plane of the cut (or fill) surface over a convex region of the plan
     // it may be the surface on: z = at.z + gx (x - at.x) + gy (y - at.y).
     struct Plane {
@@ -140,6 +147,15 @@ private:
     // The nearest border (or path) point within limit, sloped parts before
     // upright ones where they tie.
     Nearest NearestPart(double x, double y, double limit) const;
+    // Out of border point q along the unit direction u, where q stops being
+    // the nearest border point (on a divide), within reach.
+    struct DivideAt {
+        bool valid = false;
+        size_t nearPart = 0, farPart = 0;
+        API_Coord p{0, 0};
+    };
+    DivideAt DivideAlong(const API_Coord& q, bool qCorner, double ux, double uy,
+                         double reach) const;
     void Finish();
 
     Core core = Core::None;

@@ -1380,6 +1380,58 @@ TEST(GradedSurfaceStepsTest, ASideStepsOnlyWhereItStandsUpright)
     }
 }
 
+TEST(GradedSurfaceStepsTest, WhereAHairpinsLegsDivideTheCutItsStepGoesIn)
+{
+    // A road 8 m wide sunk 10-20 m into the plane ground, turning back on
+    // itself round two left corners and rising 2 m a leg: between its
+    // inner side's first and last legs, 32 m apart, the cut from the one
+    // (98.7 m at x = 80) steps to the other's (103.3 m) along y = 100, a
+    // line no corner's ray gives, from its end lines to x = 100.
+    const sim::MeshSurface ground = PlaneGround();
+    const auto road = PartBody::Strip({{60, 84, 90}, {116, 84, 92}, {116, 116, 94}, {60, 116, 96}},
+                                      {{60, 76, 90}, {124, 76, 92}, {124, 124, 94}, {60, 124, 96}},
+                                      0.5, PartBody::kNone, 0.5, PartBody::kNone);
+    ASSERT_TRUE(road);
+    const std::vector<GradedOperation> ops = CutThenFill(road);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    EXPECT_TRUE(Linked(r));
+    for (double x = 61.3; x < 99.5; x += 1.7) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(r.NearStep(x, 100));
+        EXPECT_TRUE(OnAnEdge(r, x, 100.004));
+        EXPECT_TRUE(OnAnEdge(r, x, 99.996));
+    }
+}
+
+TEST(GradedSurfaceStepsTest, ARayGoesInWhereTheLinksChangeTheGroundAgainPastADip)
+{
+    // A level road at 100 m along y = 20 from x = 40, cutting at 1:1 into
+    // a ground at 110 m, then 100 m from y = 40 to 60 (its slope passes
+    // above that), then a hill at 200 m from y = 70: there its slope cuts
+    // the hill again, and its end line's ray north from (40, 24) steps
+    // from the hill to the slope from y = 64 on.
+    std::vector<std::vector<double>> rows(11);
+    for (size_t j = 0; j < rows.size(); ++j)
+        rows[j].assign(11, j <= 3 ? 110.0 : j <= 6 ? 100.0 : 200.0);
+    const sim::MeshSurface ground = GridGround(rows);
+    const auto road =
+        PartBody::Strip({{40, 24, 100}, {90, 24, 100}}, {{40, 16, 100}, {90, 16, 100}}, 1.0,
+                        PartBody::kNone, 1.0, PartBody::kNone);
+    ASSERT_TRUE(road);
+    std::vector<GradedOperation> ops = CutThenFill(road);
+    sim::SetReaches(ops, 90, 210);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    EXPECT_TRUE(Linked(r));
+    for (double y = 65.3; y < 99.5; y += 1.7) {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(r.NearStep(40, y));
+    }
+}
+
 TEST(GradedSurfaceStepsTest, SliversBetweenTwoCloseLinesAreTurnedABoundedNumberOfTimes)
 {
     // Two lines 2 cm apart with vertices every 0.2 mm, staggered: every

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -176,6 +178,101 @@ TEST(PartBodiesTest, ManyBorderPartsAreFoundAsAScanFindsThem)
             EXPECT_LE(gotFill, -1e6);
         else
             EXPECT_NEAR(gotFill, fill, 1e-6);
+    }
+}
+
+// The plan distance from (x, y) to the segment ab.
+double ToSegment(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(x - a.x - t * dx, y - a.y - t * dy);
+}
+
+double ToLines(const std::vector<std::vector<API_Coord3D>>& lines, double x, double y)
+{
+    double best = kInf;
+    for (const auto& line : lines)
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            best = std::min(best, ToSegment(line[i], line[i + 1], x, y));
+    return best;
+}
+
+TEST(PartBodiesTest, DividesLieWhereTheNearestBorderPartChangesBetweenPartsApart)
+{
+    // A road turning back on itself round two left corners, rising 2 m a
+    // leg: its inner side's first and last legs lie 32 m apart, and between
+    // them the cut steps from one leg's height to the other's along
+    // y = 100, from its end lines (past them neither slopes) to where the
+    // middle leg comes nearer.
+    const std::vector<API_Coord3D> left{{60, 84, 90}, {116, 84, 92}, {116, 116, 94}, {60, 116, 96}};
+    const std::vector<API_Coord3D> right{
+        {60, 76, 90}, {124, 76, 92}, {124, 124, 94}, {60, 124, 96}};
+    const sim::PlanBox reach{20, 36, 164, 164};
+    struct Case {
+        const char* what;
+        std::shared_ptr<PartBody> body;
+        double from, to;           // along y = 100
+        std::vector<double> none;  // along y = 100, nowhere near one
+        // The border's parts as the oracle takes them.
+        std::vector<std::array<API_Coord3D, 2>> sides;
+    };
+    std::vector<std::array<API_Coord3D, 2>> road, path;
+    for (size_t i = 0; i + 1 < left.size(); ++i) {
+        road.push_back({left[i], left[i + 1]});
+        road.push_back({right[i], right[i + 1]});
+    }
+    road.push_back({left[0], right[0]});
+    road.push_back({left.back(), right.back()});
+    const std::vector<API_Coord3D> centre{
+        {60, 80, 90}, {120, 80, 92}, {120, 120, 94}, {60, 120, 96}};
+    for (size_t i = 0; i + 1 < centre.size(); ++i) path.push_back({centre[i], centre[i + 1]});
+    const std::vector<API_Coord3D> straightLeft{{0, 4, 90}, {50, 4, 91}, {100, 4, 90}};
+    const std::vector<API_Coord3D> straightRight{{0, -4, 90}, {50, -4, 91}, {100, -4, 90}};
+    const std::vector<Case> cases{
+        {"hairpin road",
+         PartBody::Strip(left, right, 0.5, 0.5, 0.5, 0.5),
+         60,
+         100,
+         {57, 103},
+         road},
+        // A channel's ends are round: the divide runs on past them.
+        {"hairpin channel", PartBody::Channel(centre, 3, 1, 2), 30, 100, {103}, path},
+        {"straight road",
+         PartBody::Strip(straightLeft, straightRight, 0.5, 0.5, 0.5, 0.5),
+         0,
+         0,
+         {},
+         {}},
+        {"yard",
+         PartBody::Platform({{0, 0}, {40, 0}, {40, 30}, {0, 30}}, 100, {0, 0}, {0, 0}, 0.5, 0.5),
+         0,
+         0,
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.body);
+        const auto divides = c.body->Divides(reach);
+        if (c.sides.empty()) {
+            EXPECT_TRUE(divides.empty());
+            continue;
+        }
+        for (double x = c.from + 0.7; x < c.to - 0.5; x += 1.3)
+            EXPECT_LT(ToLines(divides, x, 100), 1e-6) << x;
+        // Off the expected stretch, none nearby.
+        for (const double x : c.none) EXPECT_GT(ToLines(divides, x, 100), 1.0) << x;
+        // Every point of them as far from two parts that meet at no corner
+        // as from the nearest.
+        for (const auto& line : divides)
+            for (const API_Coord3D& p : line) {
+                std::vector<std::pair<double, size_t>> d;
+                for (size_t i = 0; i < c.sides.size(); ++i)
+                    d.push_back({ToSegment(c.sides[i][0], c.sides[i][1], p.x, p.y), i});
+                std::sort(d.begin(), d.end());
+                EXPECT_NEAR(d[0].first, d[1].first, 1e-6) << p.x << " " << p.y;
+            }
     }
 }
 
