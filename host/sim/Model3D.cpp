@@ -1203,9 +1203,13 @@ void Model3D::KnowGraded(Cached& cached, const std::shared_ptr<const MeshSurface
     // The ground's triangles kept keep their corners' heights, so whether
     // they face up; the ones replaced leave a gap in the numbers after them.
     const std::vector<UInt32>& replaced = changes.replaced;
+    const std::vector<Int32>& groundUp = *UpOf(cached, surface, base);
     std::vector<Int32> up;
-    for (const Int32 t : *UpOf(cached, surface, base)) {
-        const auto at = std::lower_bound(replaced.begin(), replaced.end(), UInt32(t));
+    up.reserve(groundUp.size());
+    // Both ascend: one walk along the two.
+    auto at = replaced.begin();
+    for (const Int32 t : groundUp) {
+        while (at != replaced.end() && *at < UInt32(t)) ++at;
         if (at != replaced.end() && *at == UInt32(t)) continue;
         up.push_back(t - Int32(at - replaced.begin()));
     }
@@ -1346,10 +1350,17 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
             const std::vector<GradedOperation> operations =
                 Operations(targeting, base + low, base + cached.surfaceBox.zMax);
             if (!operations.empty()) {
-                auto graded = std::make_shared<MeshSurface>();
+                std::unique_ptr<MeshSurface> graded = std::move(spare->surface);
+                if (!graded) graded = std::make_unique<MeshSurface>();
                 GradeSurface(*surface, base, operations, graded.get(), &CellsOf(cached, surface),
                              &cached.changes);
-                cached.graded = graded;
+                // Handed back when the last model lets it go.
+                const std::weak_ptr<SpareSurface> keeper = spare;
+                cached.graded = std::shared_ptr<const MeshSurface>(
+                    graded.release(), [keeper](const MeshSurface* done) {
+                        std::unique_ptr<MeshSurface> owned(const_cast<MeshSurface*>(done));
+                        if (const auto kept = keeper.lock()) kept->surface = std::move(owned);
+                    });
                 KnowGraded(cached, surface, base);
             }
             cached.gradedKey = gradedKey;
