@@ -81,14 +81,6 @@ void Reserve(std::vector<T>& items, size_t n)
     AdviseLargePages(items.data(), items.capacity() * sizeof(T));
 }
 
-// Room for n items in a list that is filled again by the next grading,
-// with some to spare for the pieces that grading may add.
-template <typename T>
-void Room(std::vector<T>& items, size_t n)
-{
-    if (items.capacity() < n) Reserve(items, n + n / 8);
-}
-
 UInt64 Pair(Int32 a, Int32 b)
 {
     return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
@@ -1162,10 +1154,8 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
     const auto& triangles = groundSurface.triangles;
     const auto& triangleEdges = groundSurface.triangleEdges;
     // The reached ground triangles that change: split, or a corner moved.
-    // Its marks and the edges' numbers are kept for the next grading, as
-    // the surface is, to be filled in the pages they have.
-    thread_local std::vector<char> region;
-    Room(region, triangles.size());
+    std::vector<char> region;
+    Reserve(region, triangles.size());
     region.assign(triangles.size(), 0);
     std::vector<UInt32> changedOrigins;
     for (size_t o = 0; o < groundOf.size(); ++o) {
@@ -1181,12 +1171,8 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
         return size_t(v) < taken ? groundVertices[size_t(v)]
                                  : Int32(groundCount + size_t(v) - taken);
     };
-    // Emptied, not replaced: a surface handed back from an earlier grading
-    // is filled in the pages it has rather than fresh ones.
-    for (auto* list : {&out->vertices, &out->crossings}) list->clear();
-    for (auto* list : {&out->triangles, &out->triangleEdges, &out->border}) list->clear();
-    out->edges.clear();
-    Room(out->vertices, groundCount + points.size() - taken);
+    *out = MeshSurface{};
+    Reserve(out->vertices, groundCount + points.size() - taken);
     out->vertices.assign(groundSurface.vertices.begin(), groundSurface.vertices.end());
     out->vertices.insert(out->vertices.end(), points.begin() + std::ptrdiff_t(taken), points.end());
     for (size_t v = 0; v < points.size(); ++v)
@@ -1199,23 +1185,23 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
                 changes->moved.push_back(groundVertices[v]);
         std::sort(changes->moved.begin(), changes->moved.end());
     }
-    Room(out->triangles, triangles.size() + tris.size());
+    Reserve(out->triangles, triangles.size() + tris.size());
     for (size_t t = 0; t < triangles.size(); ++t)
         if (!region[t]) out->triangles.push_back(triangles[t]);
     // The ground's edges a kept triangle has keep their order and way.
-    thread_local std::vector<Int32> renumbered;
-    Room(renumbered, groundSurface.edges.size());
+    std::vector<Int32> renumbered;
+    Reserve(renumbered, groundSurface.edges.size());
     renumbered.assign(groundSurface.edges.size(), 0);
     for (size_t t = 0; t < triangles.size(); ++t)
         if (!region[t])
             for (const Int32 e : triangleEdges[t]) renumbered[size_t(std::abs(e) - 1)] = 1;
-    Room(out->edges, groundSurface.edges.size() + tris.size() * 2);
+    Reserve(out->edges, groundSurface.edges.size() + tris.size() * 2);
     for (size_t e = 0; e < renumbered.size(); ++e)
         if (renumbered[e] != 0) {
             out->edges.push_back(groundSurface.edges[e]);
             renumbered[e] = Int32(out->edges.size());
         }
-    Room(out->triangleEdges, out->triangles.size() + tris.size());
+    Reserve(out->triangleEdges, out->triangles.size() + tris.size());
     for (size_t t = 0; t < triangles.size(); ++t) {
         if (region[t]) continue;
         std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();

@@ -1350,17 +1350,10 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
             const std::vector<GradedOperation> operations =
                 Operations(targeting, base + low, base + cached.surfaceBox.zMax);
             if (!operations.empty()) {
-                std::unique_ptr<MeshSurface> graded = std::move(spare->surface);
-                if (!graded) graded = std::make_unique<MeshSurface>();
+                auto graded = std::make_shared<MeshSurface>();
                 GradeSurface(*surface, base, operations, graded.get(), &CellsOf(cached, surface),
                              &cached.changes);
-                // Handed back when the last model lets it go.
-                const std::weak_ptr<SpareSurface> keeper = spare;
-                cached.graded = std::shared_ptr<const MeshSurface>(
-                    graded.release(), [keeper](const MeshSurface* done) {
-                        std::unique_ptr<MeshSurface> owned(const_cast<MeshSurface*>(done));
-                        if (const auto kept = keeper.lock()) kept->surface = std::move(owned);
-                    });
+                cached.graded = graded;
                 KnowGraded(cached, surface, base);
             }
             cached.gradedKey = gradedKey;

@@ -326,13 +326,6 @@ private:
         double prismsBottom = 0.0, prisms = 0.0;
     };
     SharedSurface shared;
-    // A graded surface no model holds any more, kept for the next grading to
-    // fill: a large terrain's surface takes some hundred megabytes, which
-    // fresh pages cost more to fill than the copy itself.
-    struct SpareSurface {
-        std::unique_ptr<MeshSurface> surface;
-    };
-    std::shared_ptr<SpareSurface> spare = std::make_shared<SpareSurface>();
     // What lists a top's triangles by plan box, for the top asked about
     // last (not kept alive for it): a graded top's triangles that are its
     // ground's own, found through the ground's cells, and the boxes of the

@@ -1128,31 +1128,6 @@ bool OnAnEdge(const sim::grading::Refinement& r, double x, double y)
     return true;
 }
 
-TEST(GradedSurfaceTest, ASurfaceAnEarlierGradingFilledIsFilledAnewAsAFreshOne)
-{
-    // The model hands a surface no one holds any more to the next grading.
-    const sim::MeshSurface ground = BumpyGround();
-    const Yard yard;
-    sim::MeshSurface fresh;
-    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &fresh);
-    sim::MeshSurface reused;
-    sim::GradeSurface(ground, 0.0, TwoYards().Operations(), &reused);
-    reused.crossings.push_back({1, 2, 3});
-    reused.border.push_back({0, 1, 1});
-    sim::GradeSurface(ground, 0.0, CutThenFill(yard.Body()), &reused);
-    EXPECT_EQ(reused.vertices.size(), fresh.vertices.size());
-    for (size_t v = 0; v < std::min(reused.vertices.size(), fresh.vertices.size()); ++v)
-        ASSERT_TRUE(reused.vertices[v].x == fresh.vertices[v].x &&
-                    reused.vertices[v].y == fresh.vertices[v].y &&
-                    reused.vertices[v].z == fresh.vertices[v].z)
-            << v;
-    EXPECT_EQ(reused.triangles, fresh.triangles);
-    EXPECT_EQ(reused.edges, fresh.edges);
-    EXPECT_EQ(reused.triangleEdges, fresh.triangleEdges);
-    EXPECT_EQ(reused.border, fresh.border);
-    EXPECT_TRUE(reused.crossings.empty());
-}
-
 TEST(GradedSurfaceStepsTest, TakingTheReachedTrianglesLinksThemAcrossTheGroundsEdges)
 {
     const sim::MeshSurface ground = PlaneGround();
