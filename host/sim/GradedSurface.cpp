@@ -172,15 +172,28 @@ void Refinement::TakeReached()
         groundOf.push_back(UInt32(t));
         boxes.push_back(box);
     }
+    // Only the reached triangles' corners are taken, numbered as first met,
+    // so that a placement costs what it reaches however large the ground.
+    std::unordered_map<Int32, Int32> local;
+    local.reserve(groundOf.size() * 2);
+    groundVertices.clear();
+    tris.resize(groundOf.size());
+    for (size_t o = 0; o < groundOf.size(); ++o)
+        for (size_t k = 0; k < 3; ++k) {
+            const Int32 g = triangles[groundOf[o]][k];
+            const auto [at, fresh] = local.emplace(g, Int32(groundVertices.size()));
+            if (fresh) groundVertices.push_back(g);
+            tris[o].v[k] = at->second;
+        }
     // Room for the vertices the steps add, so that no step moves them all.
-    const size_t room = vertices.size() + vertices.size() / 4 + 4096;
+    const size_t room = groundVertices.size() + groundVertices.size() / 4 + 4096;
     Reserve(points, room);
-    points.assign(vertices.begin(), vertices.end());
+    points.clear();
+    for (const Int32 g : groundVertices) points.push_back(vertices[size_t(g)]);
     Reserve(heights, room);
     heights.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
     Reserve(vertexTriangle, room);
     vertexTriangle.assign(points.size(), -1);
-    tris.resize(groundOf.size());
     pieces.assign(groundOf.size(), {});
     // Neighbours through the ground's edges; an edge no other reached
     // triangle shares is the outline's or a border to unreached ground.
@@ -191,19 +204,18 @@ void Refinement::TakeReached()
         tri.origin = UInt32(o);
         pieces[o].push_back(Int32(o));
         for (int k = 0; k < 3; ++k) {
-            tri.v[size_t(k)] = triangles[groundOf[o]][size_t(k)];
             vertexTriangle[size_t(tri.v[size_t(k)])] = Int32(o);
             tri.n[size_t(k)] = kOutline;
         }
         for (int k = 0; k < 3; ++k) kept.insert(Pair(tri.v[size_t(k)], tri.v[size_t((k + 1) % 3)]));
     }
-    std::vector<char> border(groundSurface.edges.size() + 1, 0);
-    for (const auto& b : groundSurface.border) border[size_t(b[2])] = 1;
+    std::unordered_set<Int32> border;
+    for (const auto& b : groundSurface.border) border.insert(b[2]);
     outlineSides.assign(groundOf.size(), 0);
     for (size_t o = 0; o < groundOf.size(); ++o)
         for (int k = 0; k < 3; ++k) {
             const Int32 e = std::abs(groundSurface.triangleEdges[groundOf[o]][size_t(k)]);
-            if (border[size_t(e)]) {
+            if (border.count(e) != 0) {
                 outlineSides[o] |= UInt8(1u << k);
                 continue;
             }
@@ -1309,16 +1321,25 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
         region[groundOf[o]] = 1;
         changedOrigins.push_back(UInt32(o));
     }
+    // The ground's vertices keep their numbers; the added ones follow them.
+    const size_t taken = groundVertices.size(), groundCount = groundSurface.vertices.size();
+    const auto number = [&](Int32 v) {
+        return size_t(v) < taken ? groundVertices[size_t(v)]
+                                 : Int32(groundCount + size_t(v) - taken);
+    };
     *out = MeshSurface{};
-    Reserve(out->vertices, points.size());
-    out->vertices.assign(points.begin(), points.end());
+    Reserve(out->vertices, groundCount + points.size() - taken);
+    out->vertices.assign(groundSurface.vertices.begin(), groundSurface.vertices.end());
+    out->vertices.insert(out->vertices.end(), points.begin() + std::ptrdiff_t(taken), points.end());
     for (size_t v = 0; v < points.size(); ++v)
-        if (!std::isnan(heights[v])) out->vertices[v].z = heights[v];
+        if (!std::isnan(heights[v])) out->vertices[size_t(number(Int32(v)))].z = heights[v];
     if (changes != nullptr) {
         *changes = GradedChanges{};
         for (const UInt32 o : changedOrigins) changes->replaced.push_back(groundOf[o]);
-        for (size_t v = 0; v < groundSurface.vertices.size(); ++v)
-            if (out->vertices[v].z != points[v].z) changes->moved.push_back(Int32(v));
+        for (size_t v = 0; v < taken; ++v)
+            if (!std::isnan(heights[v]) && heights[v] != points[v].z)
+                changes->moved.push_back(groundVertices[v]);
+        std::sort(changes->moved.begin(), changes->moved.end());
     }
     Reserve(out->triangles, triangles.size() + tris.size());
     for (size_t t = 0; t < triangles.size(); ++t)
@@ -1367,10 +1388,12 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
     for (const UInt32 o : changedOrigins)
         for (const Int32 t : pieces[o]) {
             const Triangle& tri = tris[size_t(t)];
-            out->triangles.push_back(tri.v);
+            const std::array<Int32, 3> corners{number(tri.v[0]), number(tri.v[1]),
+                                               number(tri.v[2])};
+            out->triangles.push_back(corners);
             std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();
             for (size_t k = 0; k < 3; ++k) {
-                const Int32 a = tri.v[k], b = tri.v[(k + 1) % 3];
+                const Int32 a = corners[k], b = corners[(k + 1) % 3];
                 const auto [at, fresh] = numbered.emplace(pairKey(a, b), 0);
                 if (fresh) {
                     out->edges.push_back({a, b});

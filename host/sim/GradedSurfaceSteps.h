@@ -139,9 +139,12 @@ private:
     double base;
     std::vector<const GradedOperation*> all;
     PlanBox mesh;
-    // The ground's vertices, then the ones the steps add: x, y and the
-    // ground's height; their graded heights, NaN until asked.
+    // The reached ground triangles' corners, then the vertices the steps
+    // add: x, y and the ground's height; their graded heights, NaN until
+    // asked.
     std::vector<API_Coord3D> points;
+    // The ground's number of each of those corners (the first points).
+    std::vector<Int32> groundVertices;
     mutable std::vector<double> heights;
     std::vector<Int32> vertexTriangle;
     std::vector<Triangle> tris;

@@ -1212,9 +1212,13 @@ void Model3D::KnowGraded(Cached& cached, const std::shared_ptr<const MeshSurface
     // The ground's triangles kept keep their corners' heights, so whether
     // they face up; the ones replaced leave a gap in the numbers after them.
     const std::vector<UInt32>& replaced = changes.replaced;
+    const std::vector<Int32>& groundUp = *UpOf(cached, surface, base);
     std::vector<Int32> up;
-    for (const Int32 t : *UpOf(cached, surface, base)) {
-        const auto at = std::lower_bound(replaced.begin(), replaced.end(), UInt32(t));
+    up.reserve(groundUp.size());
+    // Both ascend: one walk along the two.
+    auto at = replaced.begin();
+    for (const Int32 t : groundUp) {
+        while (at != replaced.end() && *at < UInt32(t)) ++at;
         if (at != replaced.end() && *at == UInt32(t)) continue;
         up.push_back(t - Int32(at - replaced.begin()));
     }

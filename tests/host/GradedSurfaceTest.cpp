@@ -10,7 +10,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace LV_TEST_UNIT {
@@ -1192,6 +1194,21 @@ TEST(GradedSurfaceStepsTest, TakingTheReachedTrianglesLinksThemAcrossTheGroundsE
     }
     EXPECT_EQ(r.Triangles().size(), reached);
     EXPECT_TRUE(Linked(r));
+    // Only their corners are taken, each once, where the ground has them.
+    std::set<std::tuple<double, double, double>> corners;
+    for (const auto& t : ground.triangles) {
+        sim::PlanBox box;
+        for (Int32 v : t) box.Add(ground.vertices[size_t(v)].x, ground.vertices[size_t(v)].y);
+        if (ops[0].reach.Meets(box) || ops[1].reach.Meets(box))
+            for (Int32 v : t)
+                corners.emplace(ground.vertices[size_t(v)].x, ground.vertices[size_t(v)].y,
+                                ground.vertices[size_t(v)].z);
+    }
+    std::set<std::tuple<double, double, double>> taken;
+    for (const API_Coord3D& p : r.Points()) taken.emplace(p.x, p.y, p.z);
+    EXPECT_EQ(r.Points().size(), corners.size());
+    EXPECT_EQ(taken, corners);
+    EXPECT_LT(r.Points().size(), ground.vertices.size());
     double z = 0;
     ASSERT_TRUE(r.GroundAt(100.3, 100.2, &z));
     EXPECT_NEAR(z, Ground(100.3, 100.2), 1e-9);
