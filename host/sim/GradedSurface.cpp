@@ -550,7 +550,7 @@ bool Refinement::Trim(Int32 t)
     const Int32 a = tri.v[size_t(k)], b = tri.v[size_t((k + 1) % 3)],
                 c = tri.v[size_t((k + 2) % 3)];
     const Int32 nb = tri.n[size_t((k + 1) % 3)], nc = tri.n[size_t((k + 2) % 3)];
-    if (nb < 0 || nc < 0 || size_t(c) < groundSurface.vertices.size()) return false;
+    if (nb < 0 || nc < 0 || size_t(c) < groundVertices.size()) return false;
     const API_Coord3D pa = points[size_t(a)], pb = points[size_t(b)], pc = points[size_t(c)];
     const double dx = pb.x - pa.x, dy = pb.y - pa.y, length2 = dx * dx + dy * dy;
     const double along = (pc.x - pa.x) * dx + (pc.y - pa.y) * dy;
@@ -1315,7 +1315,7 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
         bool changed = pieces[o].size() != 1;
         if (!changed)
             for (Int32 v : tris[size_t(pieces[o][0])].v)
-                changed = changed || size_t(v) >= groundSurface.vertices.size() ||
+                changed = changed || size_t(v) >= groundVertices.size() ||
                           Height(v) != points[size_t(v)].z;
         if (!changed) continue;
         region[groundOf[o]] = 1;

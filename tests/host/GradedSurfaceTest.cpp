@@ -1528,7 +1528,14 @@ TEST(GradedSurfaceStepsTest, RefiningTakesATriangleLyingFlatAlongTheOutlineOffIt
     // A vertex a hair inside the west side, south of a yard across it,
     // leaves a triangle of no area along the outline's edge: no split
     // reaches the edge there, where the yard's fill slope meets the ground.
-    const sim::MeshSurface ground = PlaneGround();
+    // Points in the east the yard never reaches: the reached corners are
+    // numbered apart from the ground's.
+    sim::MeshPlan plan;
+    plan.contours.push_back(Square(Ground));
+    for (double x = 150; x < 200; x += 6)
+        for (double y = 3; y < 200; y += 7) plan.levelLines.push_back({{x, y, Ground(x, y)}});
+    sim::MeshSurface ground;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &ground));
     Yard yard;
     yard.x0 = -20, yard.x1 = 40;
     const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
