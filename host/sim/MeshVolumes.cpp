@@ -230,7 +230,19 @@ private:
         const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
         const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
                                    std::hypot(c.x - cx, c.y - cy)});
-        return BodyMayReach(operations, cx, cy, r, g0 + gx * cx + gy * cy, std::hypot(gx, gy));
+        const double ground = g0 + gx * cx + gy * cy, rise = std::hypot(gx, gy);
+        if (BodyMayReach(operations, cx, cy, r, ground, rise)) return true;
+        // A slope jumps where its nearest border part changes (between the
+        // sides of a hairpin, across a concave corner of a sloped yard): no
+        // rise from the middle bounds it there.
+        const double low = ground - rise * r - 1e-4, high = ground + rise * r + 1e-4;
+        for (const GradedOperation* op : operations) {
+            if (!op->reach.Meets(PlanBox{cx - r, cy - r, cx + r, cy + r})) continue;
+            if (op->cut ? op->body->SlopeBound(true, cx, cy, r) < high
+                        : op->body->SlopeBound(false, cx, cy, r) > low)
+                return true;
+        }
+        return false;
     }
 
     double Centres(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,

@@ -71,6 +71,50 @@ TEST(MeshVolumesTest, AYardsFillWhereTheGroundCrossesItsLevelGentlyIsWhatLiesBel
     }
 }
 
+// Between the arms of a steep U-shaped yard the fill's slope jumps where
+// the nearer arm changes: from the low arm's slope, well below the ground,
+// to the high arm's, a little above it. A ground triangle whose samples all
+// lie on the low side or where the high slope is below the ground again
+// still holds that sliver of fill.
+TEST(MeshVolumesTest, AFillWhereItsSlopeJumpsBetweenTheSamplesIsMeasured)
+{
+    // D = 100 + 2 x: the left arm's inner side (x = 20) at 140, the right
+    // arm's (x = 40) at 180; fill slopes of 1 in 2.
+    const auto yard = PartBody::Platform(
+        {{0, 0}, {60, 0}, {60, 40}, {40, 40}, {40, 5}, {20, 5}, {20, 40}, {0, 40}}, 100, {0, 0},
+        {2, 0}, 0.5, 0.5);
+    ASSERT_TRUE(yard);
+    std::vector<GradedOperation> fill(1);
+    fill[0] = {yard, false, {}, 1};
+    sim::SetReaches(fill, 90, 250);
+    // The ground rises along x faster than either slope: 0.2 m under the
+    // right arm's slope at x = 30, where the slope jumps, and above it
+    // from x = 30.4 on.
+    const auto ground = [](double x, double) { return 174.8 + (x - 30); };
+    const API_Coord3D t[3] = {
+        {24, 26, ground(24, 26)}, {30.45, 20, ground(30.45, 20)}, {30.45, 36, ground(30.45, 36)}};
+    const double measured = sim::GradedDifference(t, {&fill[0]});
+
+    // The slope of the nearer arm above the ground, on cells of 1 cm.
+    constexpr double kCell = 0.01;
+    const auto side = [](double px, double py, const API_Coord3D& a, const API_Coord3D& b) {
+        return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    };
+    double want = 0;
+    for (double x = 24 + kCell / 2; x < 30.45; x += kCell)
+        for (double y = 20 + kCell / 2; y < 36; y += kCell) {
+            if (side(x, y, t[0], t[1]) < 0 || side(x, y, t[1], t[2]) < 0 ||
+                side(x, y, t[2], t[0]) < 0)
+                continue;
+            const double slope = x < 30 ? 140 - 0.5 * (x - 20) : 180 - 0.5 * (40 - x);
+            want += std::max(0.0, slope - ground(x, y)) * kCell * kCell;
+        }
+    ASSERT_GT(want, 0.5);
+    // Pieces of 5 cm across the jump are weighed at points, as across an
+    // upright side.
+    EXPECT_NEAR(measured, want, 1e-2 * want);
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT
