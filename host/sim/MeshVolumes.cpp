@@ -79,9 +79,12 @@ public:
             if (!plane) return Centres(a, b, c, 2);
             return area * (ab.z + bc.z + ca.z) / 3;
         }
-        // Where no sample is changed, a body may still reach in between.
-        bool split = flat && a.z == 0 && b.z == 0 && c.z == 0 && ab.z == 0 && bc.z == 0 &&
-                     ca.z == 0 && MayReach(a, b, c);
+        // Where no sample is changed, a body may still reach in between; a
+        // change of a hair is none (a deck laid on the ground lies on it to
+        // its rounding).
+        const auto unchanged = [](const API_Coord3D* p) { return !(std::fabs(p->z) > kFlat); };
+        bool split = flat && std::all_of(std::begin(samples), std::end(samples), unchanged) &&
+                     MayReach(a, b, c);
         if (!split && !flat) split = !plane;
         if (!split || !flat) {
             const bool bend = NearBend(a, b, c, wide);
