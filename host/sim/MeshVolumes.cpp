@@ -79,9 +79,12 @@ public:
             if (!plane) return Centres(a, b, c, 2);
             return area * (ab.z + bc.z + ca.z) / 3;
         }
-        // Where no sample is changed, a body may still reach in between.
-        bool split = flat && a.z == 0 && b.z == 0 && c.z == 0 && ab.z == 0 && bc.z == 0 &&
-                     ca.z == 0 && MayReach(a, b, c);
+        // Where no sample is changed, a body may still reach in between; a
+        // change of a hair is none (a deck laid on the ground lies on it to
+        // its rounding).
+        const auto unchanged = [](const API_Coord3D* p) { return !(std::fabs(p->z) > kFlat); };
+        bool split = flat && std::all_of(std::begin(samples), std::end(samples), unchanged) &&
+                     MayReach(a, b, c);
         if (!split && !flat) split = !plane;
         if (!split || !flat) {
             const bool bend = NearBend(a, b, c, wide);
@@ -230,7 +233,19 @@ private:
         const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
         const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
                                    std::hypot(c.x - cx, c.y - cy)});
-        return BodyMayReach(operations, cx, cy, r, g0 + gx * cx + gy * cy, std::hypot(gx, gy));
+        const double ground = g0 + gx * cx + gy * cy, rise = std::hypot(gx, gy);
+        if (BodyMayReach(operations, cx, cy, r, ground, rise)) return true;
+        // A slope jumps where its nearest border part changes (between the
+        // sides of a hairpin, across a concave corner of a sloped yard): no
+        // rise from the middle bounds it there.
+        const double low = ground - rise * r - 1e-4, high = ground + rise * r + 1e-4;
+        for (const GradedOperation* op : operations) {
+            if (!op->reach.Meets(PlanBox{cx - r, cy - r, cx + r, cy + r})) continue;
+            if (op->cut ? op->body->SlopeBound(true, cx, cy, r) < high
+                        : op->body->SlopeBound(false, cx, cy, r) > low)
+                return true;
+        }
+        return false;
     }
 
     double Centres(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,

@@ -1043,6 +1043,43 @@ double PartBody::BendDistance(double x, double y, double limit) const
     return std::max(0.0, n.distance - extra);
 }
 
+double PartBody::SlopeBound(bool cut, double x, double y, double r) const
+{
+    const double none = cut ? kNone : -kNone;
+    const double tan = channel ? minTanCut : cut ? minTanCut : minTanFill;
+    if (!(cut ? hasCut : hasFill) || !section.empty() || tan == kNone) return none;
+    // A point within r of (x, y) lies no farther from its nearest part than
+    // r beyond the nearest part of (x, y), so its part lies within reach.
+    const Nearest n = NearestPart(x, y, kNone);
+    if (n.distance == kNone) return none;
+    const double reach = n.distance + 2 * r;
+    const double offset = channel ? halfBottom : 0.0;
+    double bound = none;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const BorderPart& part = parts[i];
+        const double partTan = channel ? minTanCut : cut ? part.tanCut : part.tanFill;
+        if (partTan == kNone) continue;
+        const Nearest on = OnSegment(part.a, part.b, x, y);
+        const double distance = std::sqrt(on.distance);
+        if (distance > reach) continue;
+        // The part's heights where it lies within reach: linear along it.
+        const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
+        const double length = std::hypot(dx, dy);
+        double t0 = 0, t1 = 1;
+        if (length > 0) {
+            const double t = ((x - part.a.x) * dx + (y - part.a.y) * dy) / (length * length);
+            const double half = std::sqrt(std::max(0.0, reach * reach - on.distance)) / length;
+            t0 = std::clamp(t - half, 0.0, 1.0), t1 = std::clamp(t + half, 0.0, 1.0);
+        }
+        const double z0 = part.a.z + t0 * (part.b.z - part.a.z),
+                     z1 = part.a.z + t1 * (part.b.z - part.a.z);
+        const double run = std::max(0.0, distance - r - offset) * partTan;
+        bound =
+            cut ? std::min(bound, std::min(z0, z1) + run) : std::max(bound, std::max(z0, z1) - run);
+    }
+    return bound;
+}
+
 API_Coord PlacedPoint(const API_Element& object, double x, double y)
 {
     if (object.object.mirrored) x = -x;

@@ -98,6 +98,12 @@ public:
     // size is not reached.
     double Steepest(bool cut) const { return cut ? steepestCut : steepestFill; }
     bool Stepped(bool cut) const { return cut ? steppedCut : steppedFill; }
+    // The lowest the cut surface's slopes can lie (the highest the fill's)
+    // within r of (x, y): where the nearest border part changes between
+    // parts of other heights or angles the slope jumps, so no rise bounds
+    // it; every part that can be nearest somewhere within r is weighed.
+    // kNone (-kNone) where no slope can come there.
+    double SlopeBound(bool cut, double x, double y, double r) const;
     double LowestDesign() const { return designLow; }
     double HighestDesign() const { return designHigh; }
 

@@ -71,6 +71,107 @@ TEST(MeshVolumesTest, AYardsFillWhereTheGroundCrossesItsLevelGentlyIsWhatLiesBel
     }
 }
 
+// Between the arms of a steep U-shaped yard the fill's slope jumps where
+// the nearer arm changes: from the low arm's slope, well below the ground,
+// to the high arm's, a little above it. A ground triangle whose samples all
+// lie on the low side or where the high slope is below the ground again
+// still holds that sliver of fill.
+TEST(MeshVolumesTest, AFillWhereItsSlopeJumpsBetweenTheSamplesIsMeasured)
+{
+    // D = 100 + 2 x: the left arm's inner side (x = 20) at 140, the right
+    // arm's (x = 40) at 180; fill slopes of 1 in 2.
+    const auto yard = PartBody::Platform(
+        {{0, 0}, {60, 0}, {60, 40}, {40, 40}, {40, 5}, {20, 5}, {20, 40}, {0, 40}}, 100, {0, 0},
+        {2, 0}, 0.5, 0.5);
+    ASSERT_TRUE(yard);
+    std::vector<GradedOperation> fill(1);
+    fill[0] = {yard, false, {}, 1};
+    sim::SetReaches(fill, 90, 250);
+    // The ground rises along x faster than either slope: 0.2 m under the
+    // right arm's slope at x = 30, where the slope jumps, and above it
+    // from x = 30.4 on.
+    const auto ground = [](double x, double) { return 174.8 + (x - 30); };
+    const API_Coord3D t[3] = {
+        {24, 26, ground(24, 26)}, {30.45, 20, ground(30.45, 20)}, {30.45, 36, ground(30.45, 36)}};
+    const double measured = sim::GradedDifference(t, {&fill[0]});
+
+    // The slope of the nearer arm above the ground, on cells of 1 cm.
+    constexpr double kCell = 0.01;
+    const auto side = [](double px, double py, const API_Coord3D& a, const API_Coord3D& b) {
+        return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    };
+    double want = 0;
+    for (double x = 24 + kCell / 2; x < 30.45; x += kCell)
+        for (double y = 20 + kCell / 2; y < 36; y += kCell) {
+            if (side(x, y, t[0], t[1]) < 0 || side(x, y, t[1], t[2]) < 0 ||
+                side(x, y, t[2], t[0]) < 0)
+                continue;
+            const double slope = x < 30 ? 140 - 0.5 * (x - 20) : 180 - 0.5 * (40 - x);
+            want += std::max(0.0, slope - ground(x, y)) * kCell * kCell;
+        }
+    ASSERT_GT(want, 0.5);
+    // Pieces of 5 cm across the jump are weighed at points, as across an
+    // upright side.
+    EXPECT_NEAR(measured, want, 1e-2 * want);
+}
+
+// A road laid on the ground lies on it to the rounding of its heights, but
+// one vertex of its deck lies lower: the deck dips below the ground in a
+// narrow fan about it. A ground triangle whose samples all miss the fan
+// (changed by no more than that rounding) still holds the cut there.
+TEST(MeshVolumesTest, ACutBetweenSamplesALinkChangesByAHairIsMeasured)
+{
+    const auto ground = [](double x, double y) { return 100 + 0.1 * x + 0.05 * y; };
+    // The deck's left side along y = 0, its right along y = -6, a hair
+    // below the ground but at (10, 0), 0.2 m below.
+    constexpr double kHairBelow = 1e-12, kDip = 0.2;
+    const double xs[] = {0, 9.8, 10, 10.2, 20};
+    std::vector<API_Coord3D> left, right;
+    for (const double x : xs) {
+        left.push_back({x, 0, ground(x, 0) - (x == 10 ? kDip : kHairBelow)});
+        right.push_back({x, -6, ground(x, -6) - kHairBelow});
+    }
+    const auto road = PartBody::Strip(left, right, 1.0, 1.0, 1.0, 1.0);
+    ASSERT_TRUE(road);
+    std::vector<GradedOperation> cut(1);
+    cut[0] = {road, true, {}, 1};
+    sim::SetReaches(cut, 90, 110);
+    // No corner or middle of the triangle lies within 0.2 m of x = 10.
+    const API_Coord3D t[3] = {{9.75, -0.5, ground(9.75, -0.5)},
+                              {10.85, -1.0, ground(10.85, -1.0)},
+                              {9.65, -1.5, ground(9.65, -1.5)}};
+    const double measured = sim::GradedDifference(t, {&cut[0]});
+
+    // The dip: the low vertex's weight in the deck's triangles about it,
+    // (L1, L2, R2), (L2, L3, R3) and (L2, R3, R2), on cells of 2 mm.
+    const auto weight = [](double x, double y, double ax, double ay, double bx, double by,
+                           double cx, double cy) {
+        const double area = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+        const double wa = ((bx - x) * (cy - y) - (cx - x) * (by - y)) / area;
+        const double wb = ((cx - x) * (ay - y) - (ax - x) * (cy - y)) / area;
+        const double wc = 1 - wa - wb;
+        return wa >= 0 && wb >= 0 && wc >= 0 ? wa : -1.0;
+    };
+    const auto side = [](double px, double py, const API_Coord3D& a, const API_Coord3D& b) {
+        return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    };
+    constexpr double kCell = 0.002;
+    double want = 0;
+    for (double x = 9.8 + kCell / 2; x < 10.2; x += kCell)
+        for (double y = -1.5 + kCell / 2; y < -0.5; y += kCell) {
+            if ((side(x, y, t[0], t[1]) > 0) != (side(x, y, t[1], t[2]) > 0) ||
+                (side(x, y, t[1], t[2]) > 0) != (side(x, y, t[2], t[0]) > 0))
+                continue;
+            double w = weight(x, y, 10, 0, 9.8, 0, 10, -6);  // L2 in (L1, L2, R2)
+            if (w < 0) w = weight(x, y, 10, 0, 10.2, 0, 10.2, -6);
+            if (w < 0) w = weight(x, y, 10, 0, 10.2, -6, 10, -6);
+            if (w > 0) want -= kDip * w * kCell * kCell;
+        }
+    ASSERT_LT(want, -0.01);
+    // Pieces of 5 cm across the deck's creases are weighed at their middles.
+    EXPECT_NEAR(measured, want, 1e-2 * -want);
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT

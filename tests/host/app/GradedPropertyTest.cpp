@@ -1125,13 +1125,31 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                         lattice && !stepNear[1] &&
                             bent(at(i + 1, j + 1), at(i, j), at(i + 2, j), at(i, j + 2),
                                  at(i + 2, j + 2))};
+                    // A cell across the terrain's outline: its centre alone
+                    // would count it whole or not at all, which along an
+                    // outline running through cells' corners (a grid's
+                    // diagonal) errs one way by half a cell's width.
+                    const auto across = [](double middle, double a, double b, double c, double d) {
+                        const int outside = std::isnan(middle) + std::isnan(a) + std::isnan(b) +
+                                            std::isnan(c) + std::isnan(d);
+                        return outside > 0 && outside < 5;
+                    };
+                    const bool outlineNear[2] = {
+                        !stepNear[0] && !bentNear[0] &&
+                            across(at(i + 1, j + 1), cornerAt(i, j), cornerAt(i + 1, j),
+                                   cornerAt(i, j + 1), cornerAt(i + 1, j + 1)),
+                        lattice && !stepNear[1] && !bentNear[1] &&
+                            across(at(i + 1, j + 1), at(i, j), at(i + 2, j), at(i, j + 2),
+                                   at(i + 2, j + 2))};
                     if (stepNear[0]) cell(x, y, h, 8, 0);
                     if (lattice && stepNear[1]) cell(x, y, 2 * h, 16, 1);
                     if (bentNear[0]) cell(x, y, h, 4, 0);
                     if (bentNear[1]) cell(x, y, 2 * h, 8, 1);
+                    if (outlineNear[0]) cell(x, y, h, 8, 0);
+                    if (outlineNear[1]) cell(x, y, 2 * h, 16, 1);
                     // Weighed at points already.
-                    const bool weighed[2] = {stepNear[0] || bentNear[0],
-                                             stepNear[1] || bentNear[1]};
+                    const bool weighed[2] = {stepNear[0] || bentNear[0] || outlineNear[0],
+                                             stepNear[1] || bentNear[1] || outlineNear[1]};
                     if (std::isnan(g) || std::isnan(p)) {
                         if (std::isnan(g) != std::isnan(p)) ++o.uncovered;
                         if (!std::isnan(g)) {
