@@ -910,32 +910,27 @@ std::vector<std::vector<API_Coord3D>> PartBody::Divides(const PlanBox& reachBox)
         if (same(prev, next)) {
             follow(follow, u0, prev, u1, next, 0);
         } else {
-            // Where the divide ends, and where the next begins, to a hair.
-            if (prev.valid) {
+            // Where the divide ends, and where the next begins, to a hair:
+            // the sample nearest the change on the given one's side.
+            const auto bisect = [&](const DivideAt& of, bool low) {
                 double lo = u0, hi = u1;
-                DivideAt last = prev;
+                DivideAt kept = of;
                 for (int k = 0; k < 48; ++k) {
                     const double mid = 0.5 * (lo + hi);
                     const DivideAt m = at(mid);
-                    if (same(m, prev))
-                        lo = mid, last = m;
-                    else
-                        hi = mid;
+                    const bool side = same(m, of);
+                    (side == low ? lo : hi) = mid;
+                    if (side) kept = m;
                 }
+                return kept;
+            };
+            if (prev.valid) {
+                const DivideAt last = bisect(prev, true);
                 chain.push_back({last.p.x, last.p.y, 0});
                 close(prev);
             }
             if (next.valid) {
-                double lo = u0, hi = u1;
-                DivideAt first = next;
-                for (int k = 0; k < 48; ++k) {
-                    const double mid = 0.5 * (lo + hi);
-                    const DivideAt m = at(mid);
-                    if (same(m, next))
-                        hi = mid, first = m;
-                    else
-                        lo = mid;
-                }
+                const DivideAt first = bisect(next, false);
                 chain.push_back({first.p.x, first.p.y, 0});
                 chain.push_back({next.p.x, next.p.y, 0});
             }
