@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
 #include "SpatialOrder.h"
@@ -679,11 +680,10 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     size_t total = plan.levelPoints.size();
     for (const auto& ring : plan.contours) total += ring.size();
     for (const auto& line : plan.levelLines) total += line.size();
-    // The surface's faces and edges are sized first, at most what the points
-    // can make (a planar graph's, before crossings): they take room freed
-    // before the call, the edges the plan's once it has gone, and what the
-    // call uses and gives back lies in one piece after them, for the steps
-    // after this one. The vertices take the sorted points' room later.
+    // The surface's faces are sized first, at most what the points can make
+    // (a planar graph's, before crossings): they take room freed before the
+    // call. The vertices take the sorted points' room later, and the edges
+    // the triangulation's once it has gone.
     surface->triangles.reserve(2 * total);
     surface->triangleEdges.reserve(2 * total);
     // The big arrays are the call's own: each goes back as soon as it is done
@@ -745,11 +745,11 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         }
     }
     if (givenUp != nullptr) *givenUp = MeshPlan{};
-    surface->edges.reserve(3 * total);
 
     // The triangulation is the call's own: its memory goes back for the
     // steps after this one rather than staying until the next surface.
-    MeshCdt cdt;
+    std::optional<MeshCdt> made(std::in_place);
+    MeshCdt& cdt = *made;
     std::vector<VertexHandle> handles(points.Size());
     std::vector<double>& heights = points.heights;
     cdt.heights = &heights;
@@ -852,13 +852,12 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     Release(handles);
 
     // Crossings can make more than the room sized first: sized once again
-    // then, as growing by doubling copies them again and again. A planar
-    // graph has fewer than three edges a vertex.
+    // then, as growing by doubling copies them again and again.
     surface->triangles.reserve(insideFaces);
     surface->triangleEdges.reserve(insideFaces);
-    surface->edges.reserve(3 * surface->vertices.size());
-    // Each edge is written by the first triangle that has it; the second
+    // Each edge is numbered by the first triangle that has it; the second
     // takes it from there, reversed.
+    Int32 edgeCount = 0;
     const auto fetchAround = [&](FaceHandle f) {
         fetchVertices(f);
         for (int i = 0; i < 3; ++i) PrefetchFace(f->neighbor(i));
@@ -888,13 +887,20 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
                     -surface->triangleEdges[size_t(n->info().state)][size_t((j + 1) % 3)];
                 continue;
             }
-            surface->edges.push_back({tri[size_t(k)], tri[size_t((k + 1) % 3)]});
-            triEdges[size_t(k)] = Int32(surface->edges.size());
+            triEdges[size_t(k)] = ++edgeCount;
             if (!shared)
-                surface->border.push_back(
-                    {tri[size_t(k)], tri[size_t((k + 1) % 3)], Int32(surface->edges.size())});
+                surface->border.push_back({tri[size_t(k)], tri[size_t((k + 1) % 3)], edgeCount});
         }
     });
+    // The edges, in the order they were numbered, take the room the
+    // triangulation gives back rather than fresh memory.
+    made.reset();
+    surface->edges.reserve(size_t(edgeCount));
+    for (size_t t = 0; t < surface->triangles.size(); ++t)
+        for (size_t k = 0; k < 3; ++k)
+            if (surface->triangleEdges[t][k] > 0)
+                surface->edges.push_back(
+                    {surface->triangles[t][k], surface->triangles[t][(k + 1) % 3]});
     return true;
 }
 

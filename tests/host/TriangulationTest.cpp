@@ -4,6 +4,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -133,6 +134,34 @@ TEST(TriangulationTest, LevelLinesAreHonouredAndTrianglesAreConstrainedDelaunay)
             for (const Segment& c : constraints)
                 EXPECT_FALSE(CrossProperly(surface.vertices[size_t(e[0])],
                                            surface.vertices[size_t(e[1])], c));
+
+        // Each edge is numbered by the first triangle that has it, the
+        // triangle beyond takes it reversed, and the border (round the hole
+        // as well) is the edges only one triangle has, as they were numbered.
+        std::map<std::pair<Int32, Int32>, Int32> numbered;
+        std::vector<std::array<Int32, 3>> triangleEdges;
+        std::set<Int32> shared;
+        for (const auto& t : surface.triangles) {
+            auto& steps = triangleEdges.emplace_back();
+            for (size_t k = 0; k < 3; ++k) {
+                const Int32 a = t[k], b = t[(k + 1) % 3];
+                const auto beyond = numbered.find({b, a});
+                if (beyond != numbered.end()) shared.insert(beyond->second);
+                steps[k] = beyond != numbered.end() ? -beyond->second
+                                                    : numbered[{a, b}] = Int32(numbered.size()) + 1;
+            }
+        }
+        EXPECT_EQ(surface.triangleEdges, triangleEdges);
+        std::vector<std::array<Int32, 2>> edges(numbered.size());
+        std::vector<std::array<Int32, 3>> border;
+        for (const auto& [ends, number] : numbered) {
+            edges[size_t(number - 1)] = {ends.first, ends.second};
+            if (shared.count(number) == 0) border.push_back({ends.first, ends.second, number});
+        }
+        std::sort(border.begin(), border.end(),
+                  [](const auto& a, const auto& b) { return a[2] < b[2]; });
+        EXPECT_EQ(surface.edges, edges);
+        EXPECT_EQ(surface.border, border);
 
         // Vertices are input points, or crossings of two constraints.
         std::vector<API_Coord3D> crossings;
