@@ -1,7 +1,7 @@
 // The host's element store at 10,000, 100,000 and 1,000,000 elements: making
 // them, then the lookups an add-on makes on each (the record, the filter and
-// the user data), in creation order as the add-on walks them and in random
-// order. Every row should grow as n.
+// the user data), in creation order as the add-on walks them, over every
+// other element, and in random order. Every row should grow as n.
 //
 // Run from a Release build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BUILD_BENCH=ON
@@ -120,6 +120,34 @@ void LookupsInCreationOrder(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(LookupsInCreationOrder)->Apply(Sizes);
+
+// A survey's points with a line after each, the first point looked at just
+// before the points are listed (as a reader of one element, then of all,
+// does): the walk through the list must go on from that first point.
+void EveryOtherListedAfterItsFirst(benchmark::State& state)
+{
+    Site site(0);
+    sim::ElementDatabase& db = site.Sim().Elements();
+    for (Int32 i = 0; i < Int32(state.range(0)); ++i)
+        for (const Int32 type : {API_HotspotID, API_LineID}) {
+            API_Element element{};
+            element.header.type = type;
+            element.header.layer = 1;
+            element.line.end = {1.0, double(i)};
+            db.CreateElement(&element, nullptr);
+            if (type == API_HotspotID) site.guids.push_back(element.header.guid);
+        }
+    for (auto _ : state) {
+        double sum = Visit(site.Sim(), site.guids.front());
+        GS::Array<API_Guid> listed;
+        db.GetElementList(API_HotspotID, &listed);
+        for (const API_Guid& guid : listed) sum += Visit(site.Sim(), guid);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(EveryOtherListedAfterItsFirst)->Apply(Sizes);
 
 void LookupsInRandomOrder(benchmark::State& state)
 {

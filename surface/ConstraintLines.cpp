@@ -356,11 +356,16 @@ public:
         std::vector<Int32> perLine(size_t(n) + 1, 0);
         if (!FillFromTable(count, perLine)) FillFromSort(count, perLine);
         for (Int32 i = 0; i < n; ++i) perLine[size_t(i) + 1] += perLine[size_t(i)];
-        lineStart = perLine;
+        // Each line's cells from its end back, the cells taken from the last:
+        // they come out in order, and the counts become the starts one place
+        // on, with no second list of a million lines.
         lineCells.resize(cellLines.size());
-        for (size_t c = 0; c + 1 < cellStart.size(); ++c)
+        for (size_t c = cellStart.size() - 1; c-- > 0;)
             for (Int32 k = cellStart[c]; k < cellStart[c + 1]; ++k)
-                lineCells[size_t(perLine[size_t(cellLines[size_t(k)])]++)] = Int32(c);
+                lineCells[size_t(--perLine[size_t(cellLines[size_t(k)]) + 1])] = Int32(c);
+        std::copy(perLine.begin() + 1, perLine.end(), perLine.begin());
+        perLine.back() = Int32(lineCells.size());
+        lineStart = std::move(perLine);
     }
 
     // Calls visit(j) once for every later line j that shares a cell with
@@ -834,15 +839,21 @@ void ReadEveryLine(std::vector<PlanEnds>& lines, std::vector<UInt32>& listedAt,
 {
     if (HostGetElementList(API_LineID, &listed) != NoError) return;
     lines.reserve(listed.GetSize());
-    listedAt.reserve(listed.GetSize());
+    // Kept only once a listed line is left out: till then each line is the
+    // listed one of its own place.
     for (UInt32 i = 0; i < listed.GetSize(); ++i) {
-        if (!HostFilterElement(listed[i], 0)) continue;
         API_Element element;
         std::memset(&element, 0, sizeof element);
         element.header.guid = listed[i];
-        if (HostGetElement(&element) != NoError) continue;
+        if (!HostFilterElement(listed[i], 0) || HostGetElement(&element) != NoError) {
+            if (listedAt.empty()) {
+                listedAt.resize(lines.size());
+                for (size_t k = 0; k < lines.size(); ++k) listedAt[k] = UInt32(k);
+            }
+            continue;
+        }
         lines.push_back({element.line.begin, element.line.end});
-        listedAt.push_back(i);
+        if (!listedAt.empty() || lines.size() != size_t(i) + 1) listedAt.push_back(i);
     }
 }
 
@@ -880,7 +891,10 @@ bool ConstraintLinesMayCross()
     ElementTag tag;
     const auto constraint = [&](Int32 i) {
         if (kind[size_t(i)] == 0)
-            kind[size_t(i)] = IsConstraintLine(tag, listed[listedAt[size_t(i)]]) ? 1 : 2;
+            kind[size_t(i)] =
+                IsConstraintLine(tag, listed[listedAt.empty() ? UInt32(i) : listedAt[size_t(i)]])
+                    ? 1
+                    : 2;
         return kind[size_t(i)] == 1;
     };
     bool found = false;

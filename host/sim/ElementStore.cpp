@@ -218,6 +218,9 @@ UInt32 ElementStore::SlotOf(const API_Guid& guid) const
     for (UInt32 slot = hint; slot < used && slot <= hint + 1; ++slot)
         if (Holds(slot, guid)) {
             hint = slot;
+            // The list's next element found here is passed all the same, or
+            // the walk would wait on it while every later one is searched.
+            if (walkNext < walk.size() && walk[walkNext] == slot) ++walkNext;
             return slot;
         }
     // The list's next element, or its first: a caller may go through it

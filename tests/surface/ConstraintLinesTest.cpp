@@ -270,6 +270,22 @@ TEST_F(ConstraintLinesTest, PlainLinesNeitherGoNorHideACrossing)
     EXPECT_LE(userDataReads, 4);
 }
 
+// A listed line the host fails to give is left out of the first look for a
+// crossing; the lines after it still have their own user data read, so the
+// constraint line crossing another still goes.
+TEST_F(ConstraintLinesTest, ALineTheHostFailsToGiveShiftsNoOtherLinesTag)
+{
+    ForgetConstraintLineChanges();
+    Line(20.0, 20.0, 21.0, 20.0, false);
+    const API_Guid first = Line(0.0, 0.0, 2.0, 2.0).header.guid;
+    const API_Guid later = Line(0.0, 2.0, 2.0, 0.0).header.guid;
+    host.Failures().FailNthCall("HostGetElement", 1, APIERR_GENERAL);
+    EXPECT_EQ(RemoveCrossingConstraints(nullptr), 1);
+    host.Failures().Reset();
+    EXPECT_TRUE(Exists(first));
+    EXPECT_FALSE(Exists(later));
+}
+
 // After its first run the clean-up reads only the lines noted since: each
 // batch must still delete what a pairwise scan of the whole project deletes,
 // with a crossing the project held from the start, a line on a locked
