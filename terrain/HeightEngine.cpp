@@ -22,6 +22,8 @@ namespace {
 constexpr UInt32 kIndexFrom = 64;
 // Polygons in a model before heights in a box read only the faces near it.
 constexpr Int64 kNearFrom = 20000;
+// The side of the plan cells whose points' faces are asked for together.
+constexpr double kNearCell = 5.0;
 
 Int32 CellOf(double value, double origin, double cell, Int32 count)
 {
@@ -476,25 +478,32 @@ bool HeightFaceSet::ReadPolygons(Int32 body, UInt32 offset, const GS::Array<Int3
     return true;
 }
 
-bool HeightFaceSet::ReadNear(const API_Element& terrain, const HeightFaces::Box& box)
+bool HeightFaceSet::ReadNear(const API_Element& terrain, const std::vector<HeightFaces::Box>& boxes)
 {
     Source model;
     if (!ModelOf(terrain.header, &model)) return false;
     const bool same = IsReadFrom(model);
-    if (same && (!near || Covers(box))) return true;
-    if (box.xmax < box.xmin) return ReadModel(terrain.header);
-    // Which faces may meet the box; a host that cannot tell, or a model
+    if (same && !near) return true;
+    if (boxes.empty()) return ReadModel(terrain.header);
+    std::vector<HeightFaces::Box> fresh;
+    for (const HeightFaces::Box& box : boxes)
+        if (!same || !Covers(box)) fresh.push_back(box);
+    if (fresh.empty()) return true;
+    // Which faces may meet the boxes; a host that cannot tell, or a model
     // small enough, is read whole.
-    const API_Box3D plan{box.xmin, box.ymin, 0.0, box.xmax, box.ymax, 0.0};
-    std::vector<GS::Array<Int32>> lists(
-        size_t(std::max(Int32(0), model.lastBody - model.firstBody + 1)));
+    const size_t bodies = size_t(std::max(Int32(0), model.lastBody - model.firstBody + 1));
+    std::vector<GS::Array<Int32>> lists(bodies * fresh.size());
     Int64 total = 0;
-    for (Int32 b = model.firstBody; b <= model.lastBody; ++b) {
-        Int32 count = 0;
-        if (HostGet3DPolygonsIn(b, plan, &lists[size_t(b - model.firstBody)], &count) != NoError)
-            return ReadModel(terrain.header);
-        total += count;
-    }
+    for (Int32 b = model.firstBody; b <= model.lastBody; ++b)
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            const HeightFaces::Box& box = fresh[k];
+            const API_Box3D plan{box.xmin, box.ymin, 0.0, box.xmax, box.ymax, 0.0};
+            Int32 count = 0;
+            if (HostGet3DPolygonsIn(b, plan, &lists[size_t(b - model.firstBody) * fresh.size() + k],
+                                    &count) != NoError)
+                return ReadModel(terrain.header);
+            if (k == 0) total += count;
+        }
     if (total < kNearFrom) return ReadModel(terrain.header);
     if (!same) {
         Release();
@@ -503,11 +512,13 @@ bool HeightFaceSet::ReadNear(const API_Element& terrain, const HeightFaces::Box&
     }
     // A box's faces cut short would answer for none of the model's order.
     for (Int32 b = model.firstBody; b <= model.lastBody; ++b)
-        if (!ReadPolygons(b, UInt32(b - model.firstBody), lists[size_t(b - model.firstBody)])) {
-            Release();
-            return false;
-        }
-    covered.push_back(box);
+        for (size_t k = 0; k < fresh.size(); ++k)
+            if (!ReadPolygons(b, UInt32(b - model.firstBody),
+                              lists[size_t(b - model.firstBody) * fresh.size() + k])) {
+                Release();
+                return false;
+            }
+    covered.insert(covered.end(), fresh.begin(), fresh.end());
     sequence.resize(placeOf.size());
     for (UInt32 k = 0; k < sequence.size(); ++k) sequence[k] = k;
     std::sort(sequence.begin(), sequence.end(),
@@ -709,19 +720,33 @@ TerrainHeights CalcZOnTriangles(const API_Element& terrain, TQ_List<TQ_Coord3DLo
 {
     TerrainHeights result;
     // The faces that may answer the points, or just beside them (as
-    // InterpolateZNearPoint asks), are read.
-    HeightFaces::Box box{0, 0, -1, -1};
+    // InterpolateZNearPoint asks), are read: near each point, its
+    // neighbours within a cell taken together, rather than over the points'
+    // box, so that an outline's heights cost what lies along it however
+    // dense the terrain inside.
+    const double margin = 8 * kCoincide;
+    std::vector<std::pair<std::pair<double, double>, HeightFaces::Box>> cells;
+    cells.reserve(size_t(points.Count()));
     for (Int32 i = 0; i < points.Count(); ++i) {
         const double x = points[i].x, y = points[i].y;
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        box = box.xmax < box.xmin
-                  ? HeightFaces::Box{x, y, x, y}
-                  : HeightFaces::Box{std::fmin(box.xmin, x), std::fmin(box.ymin, y),
-                                     std::fmax(box.xmax, x), std::fmax(box.ymax, y)};
+        cells.push_back({{std::floor(x / kNearCell), std::floor(y / kNearCell)},
+                         {x - margin, y - margin, x + margin, y + margin}});
     }
-    const double margin = 8 * kCoincide;
-    box = {box.xmin - margin, box.ymin - margin, box.xmax + margin, box.ymax + margin};
-    if (!gHeightFaceSet.IsBuilt() || !gHeightFaceSet->ReadNear(terrain, box)) return result;
+    std::sort(cells.begin(), cells.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<HeightFaces::Box> boxes;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const HeightFaces::Box& b = cells[i].second;
+        if (i == 0 || cells[i].first != cells[i - 1].first) {
+            boxes.push_back(b);
+            continue;
+        }
+        HeightFaces::Box& box = boxes.back();
+        box = {std::fmin(box.xmin, b.xmin), std::fmin(box.ymin, b.ymin),
+               std::fmax(box.xmax, b.xmax), std::fmax(box.ymax, b.ymax)};
+    }
+    if (!gHeightFaceSet.IsBuilt() || !gHeightFaceSet->ReadNear(terrain, boxes)) return result;
     gHeightFaceSet->ResetCounters();
     // Gathered first, so that a list that cannot grow leaves the points alone.
     TQ_List<double> heights;

@@ -107,13 +107,14 @@ public:
     // stay. The faces of the model read last are kept: the same element,
     // stamp and body range read nothing again.
     bool Read(const API_Element& terrain);
-    // Reads the faces that may answer a point of the plan box. On a large
-    // model those alone are read, asked of the host by their plan, so that
-    // heights in one place cost what is there, not the whole terrain; they
-    // answer as a whole read's faces would, in model order. Faces read for
-    // earlier boxes of the same model stay. False when a component cannot
-    // be read; a box's faces cut short are forgotten with the rest.
-    bool ReadNear(const API_Element& terrain, const HeightFaces::Box& box);
+    // Reads the faces that may answer a point of the plan boxes (the whole
+    // model when there is none). On a large model those alone are read,
+    // asked of the host by their plan, so that heights in one place cost
+    // what is there, not the whole terrain; they answer as a whole read's
+    // faces would, in model order. Faces read for earlier boxes of the same
+    // model stay. False when a component cannot be read; a box's faces cut
+    // short are forgotten with the rest.
+    bool ReadNear(const API_Element& terrain, const std::vector<HeightFaces::Box>& boxes);
     // Whether the faces are the whole model's rather than a box's.
     bool Complete() const { return !near; }
     // The rest of the model a near read left; false as Read.

@@ -1573,6 +1573,7 @@ std::vector<Int32> Model3D::TopTrianglesIn(const std::shared_ptr<const ElementMo
         regions = TopRegions{};
         for (size_t k = own; k < top.triangles.size(); ++k)
             regions.others.push_back(SurfaceCells::BoxOf(top, k));
+        regions.otherCells = std::make_shared<const BoxCells>(regions.others);
         regions.top = body.top;
     }
     for (const UInt32 g : ground) {
@@ -1580,8 +1581,13 @@ std::vector<Int32> Model3D::TopTrianglesIn(const std::shared_ptr<const ElementMo
         if (at == replaced.end() || *at != g)
             found.push_back(Int32(g) - Int32(at - replaced.begin()));
     }
-    for (size_t k = 0; k < regions.others.size(); ++k)
+    const size_t kept = found.size();
+    regions.otherCells->ForEachNear(box, [&](UInt32 k) {
         if (box.Meets(regions.others[k])) found.push_back(Int32(own + k));
+    });
+    // A piece spanning several cells comes once for each.
+    std::sort(found.begin() + std::ptrdiff_t(kept), found.end());
+    found.erase(std::unique(found.begin() + std::ptrdiff_t(kept), found.end()), found.end());
     std::sort(found.begin(), found.end());
     return found;
 }

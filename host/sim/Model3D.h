@@ -31,6 +31,7 @@
 namespace sim {
 
 class HostSim;
+class BoxCells;
 class SurfaceCells;
 
 // The box grown to hold v.
@@ -333,6 +334,7 @@ private:
     struct TopRegions {
         std::weak_ptr<const MeshSurface> top;
         std::vector<PlanBox> others;  // the boxes of the triangles after the ground's
+        std::shared_ptr<const BoxCells> otherCells;
         std::shared_ptr<const TriangleGrid> grid;
     };
     TopRegions regions;

@@ -391,9 +391,10 @@ TEST_F(HeightEngineTest, FaceGridGivesTheSameAnswersAsTheWalkThroughTheSet)
 }
 
 // On a large terrain the heights of a few points read only the faces near
-// them, and give what a read of every face gives, bit for bit: on edges and
-// vertices the model's order still picks the face, and a point off the
-// terrain still takes the outline's height.
+// them (far apart, as a yard's corners, not the faces between them), and
+// give what a read of every face gives, bit for bit: on edges and vertices
+// the model's order still picks the face, and a point off the terrain still
+// takes the outline's height.
 TEST_F(HeightEngineTest, HeightsOfAFewPointsReadTheirFacesOnlyAndAnswerAsAWholeRead)
 {
     std::mt19937 random(23);
@@ -412,10 +413,10 @@ TEST_F(HeightEngineTest, HeightsOfAFewPointsReadTheirFacesOnlyAndAnswerAsAWholeR
     ASSERT_TRUE(BuildHeightPolys(mesh));
     const UInt32 whole = Faces().GetSize();
     ASSERT_GT(whole, 28000u);
-    std::vector<std::vector<API_Coord>> batches(2);
+    std::vector<std::vector<API_Coord>> batches(3);
     for (UInt32 f = 0; f < whole; ++f) {
         const RingView c = Faces().Contour(f);
-        for (size_t b = 0; b < batches.size(); ++b) {
+        for (const size_t b : {size_t(0), size_t(2)}) {
             const double x0 = b == 0 ? 40 : 100, y0 = b == 0 ? 50 : 0;
             if (c[0].x < x0 || c[0].x > x0 + 8 || c[0].y < y0 || c[0].y > y0 + 8) continue;
             batches[b].push_back({c[0].x, c[0].y});
@@ -425,7 +426,8 @@ TEST_F(HeightEngineTest, HeightsOfAFewPointsReadTheirFacesOnlyAndAnswerAsAWholeR
     std::uniform_real_distribution<double> offset(0, 8);
     for (int i = 0; i < 200; ++i) batches[0].push_back({40 + offset(random), 50 + offset(random)});
     for (const API_Coord& p : std::vector<API_Coord>{{104, 0}, {120, 3}, {107, -2}, {121, 6}})
-        batches[1].push_back(p);
+        batches[2].push_back(p);
+    batches[1] = {{10.25, 10.5}, {110.5, 10.25}, {110.75, 110.5}, {10.5, 110.75}};
     struct Answer {
         std::vector<double> z;
         std::vector<Int32> unanswered;
@@ -444,7 +446,7 @@ TEST_F(HeightEngineTest, HeightsOfAFewPointsReadTheirFacesOnlyAndAnswerAsAWholeR
     };
     std::vector<Answer> expected;
     for (const auto& batch : batches) expected.push_back(heights(batch));
-    ASSERT_EQ(expected[1].off, 2);
+    ASSERT_EQ(expected[2].off, 2);
 
     ReleaseHeightPolys();
     for (size_t b = 0; b < batches.size(); ++b) {
@@ -452,9 +454,9 @@ TEST_F(HeightEngineTest, HeightsOfAFewPointsReadTheirFacesOnlyAndAnswerAsAWholeR
         EXPECT_EQ(near.z, expected[b].z) << b;
         EXPECT_EQ(near.unanswered, expected[b].unanswered) << b;
         EXPECT_EQ(near.off, expected[b].off) << b;
-        // The first spot is read alone; the off-terrain points of the
-        // second need the whole outline.
-        if (b == 0) {
+        // The first spot and the corners are read alone; the off-terrain
+        // points of the last need the whole outline.
+        if (b < 2) {
             EXPECT_LT(Faces().GetSize(), whole / 20);
         }
     }
