@@ -1144,9 +1144,10 @@ bool Refinement::Check(Int32 t)
     if (tris[size_t(t)].v[0] < 0) return false;
     if (Mend(t)) return true;
     const Triangle tri = tris[size_t(t)];
-    // No split mends a triangle of no area.
-    if (!(Shape(points[size_t(tri.v[0])], points[size_t(tri.v[1])], points[size_t(tri.v[2])]) >
-          kFlat))
+    // No split mends a triangle of no area; a sliver whose third corner
+    // stands off its long edge is split like any other, for no other
+    // triangle may check that edge.
+    if (Flat(points[size_t(tri.v[0])], points[size_t(tri.v[1])], points[size_t(tri.v[2])]))
         return Trim(t);
     const API_Coord3D* p[3];
     double h[3];
