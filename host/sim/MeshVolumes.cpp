@@ -307,7 +307,9 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     *prisms = *graded = 0.0;
     const auto record = host.Elements().StoredRecord(guid);
     if (!record || record->header.type != API_MeshID) return false;
-    Cached& cached = cache[GuidText(guid)];
+    // An entry that knows its element: reading the operators' bodies may
+    // sweep the caches, which drop the entries of elements that are gone.
+    Cached& cached = CacheOf(guid);
     const std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
     if (!surface || surface->vertices.empty()) return false;
 

@@ -309,4 +309,31 @@ TEST_F(MeshVolumesSiteTest, EveryReadOfACopyIsTheVolumeMeasuredAnew)
     }
 }
 
+// Meshes whose volume is read and then left, as the calculation's copies
+// are: their cache entries go in a sweep of the caches, which reading the
+// bodies of a new mesh's operators may start. The mesh being read keeps its
+// entry and measures as it should.
+TEST_F(MeshVolumesSiteTest, AVolumeReadWhileTheCachesAreSweptIsMeasured)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 10, 10, 1.0)};
+    for (int k = 0; k < 40; ++k) {
+        shape.contours[0][0].z = 1.0 + 0.01 * k;
+        const API_Element mesh = CreateMesh(shape);
+        Volume(mesh);
+        GS::Array<API_Guid> gone;
+        gone.Push(mesh.header.guid);
+        ASSERT_EQ(HostDeleteElements(gone), NoError);
+    }
+    shape.contours[0][0].z = 1.0;
+    const API_Element mesh = CreateMesh(shape);
+    const double alone = Volume(mesh);
+    // Read anew with a link whose operator (a fill: no body) no read met.
+    const API_Element linked = CreateMesh(shape);
+    const API_Element fill = Rectangle(2, 2, 4, 4);
+    ASSERT_EQ(HostCreateSolidLink(linked.header.guid, fill.header.guid, APISolid_Add, 0), NoError);
+    EXPECT_EQ(Volume(linked), alone);
+    EXPECT_EQ(Volume(linked), alone);
+}
+
 }  // namespace LV_TEST_UNIT
