@@ -3,9 +3,11 @@
 // terrain costs once, whatever is placed on it), then ten plateaus of 150 x
 // 120 m with their slopes placed through the plateau command (the first and
 // the last placement timed apart), then the volume calculation over all of
-// them. A placement and a calculation should cost what the bodies reach: the
-// growth columns compare each size with the one before. The number of
-// plateaus is LV_BENCH_PLATEAUS (1 to 25, 10 when not set); with
+// them, and once more after one more plateau is placed (what a calculation
+// costs after a placement). A placement and a calculation should cost what
+// the bodies reach: the growth columns compare each size with the one
+// before. The number of
+// plateaus is LV_BENCH_PLATEAUS (1 to 24, 10 when not set); with
 // LV_BENCH_EACH set each placement's time is printed.
 //
 //   lv_bench_volume [POINTS...] [ROUNDS]
@@ -54,7 +56,7 @@ int Plateaus()
 {
     const char* text = std::getenv("LV_BENCH_PLATEAUS");
     const int n = text != nullptr ? std::atoi(text) : 10;
-    return std::clamp(n, 1, 25);
+    return std::clamp(n, 1, 24);
 }
 
 }  // namespace
@@ -70,9 +72,9 @@ int main(int argc, char** argv)
     gAppData->diggingSettings.SetDefaults();
     gAppData->generalSettings.SetDefaults();
 
-    std::printf("%d plateaus\n%-10s %10s %12s %10s %10s %14s %14s %16s  %s\n", plateaus, "points",
-                "model ms", "place ms", "first ms", "last ms", "first calc ms", "median calc ms",
-                "net m3", "growth first/last/calc");
+    std::printf("%d plateaus\n%-10s %10s %12s %10s %10s %14s %14s %13s %16s  %s\n", plateaus,
+                "points", "model ms", "place ms", "first ms", "last ms", "first calc ms",
+                "median calc ms", "next calc ms", "net m3", "growth first/last/calc");
     double previousFirst = 0.0, previousLast = 0.0, previous = 0.0;
     const auto growth = [](double now, double before) { return before > 0 ? now / before : 1.0; };
     for (const int n : sizes) {
@@ -115,10 +117,23 @@ int main(int argc, char** argv)
         const double first = times.front();
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
-        std::printf("%-10d %10.1f %12.1f %10.1f %10.1f %14.1f %14.1f %16.1f  x%.2f/x%.2f/x%.2f\n",
-                    n, modelMs, placeMs, firstMs, lastMs, first, median, net,
-                    growth(firstMs, previousFirst), growth(lastMs, previousLast),
-                    growth(median, previous));
+        // One more plateau, then the calculation again.
+        if (!Plateau(host, terrain, plateaus)) {
+            std::fprintf(stderr, "plateau %d failed on %d points\n", plateaus + 1, n);
+            return 1;
+        }
+        CalculationCls again;
+        const bench::Stopwatch clock;
+        if (again.CalculateVolumes(terrain) != 0 || again.volumes.Count() != plateaus + 1) {
+            std::fprintf(stderr, "the calculation after one more plateau failed\n");
+            return 1;
+        }
+        const double next = clock.Ms();
+        std::printf(
+            "%-10d %10.1f %12.1f %10.1f %10.1f %14.1f %14.1f %13.1f %16.1f  "
+            "x%.2f/x%.2f/x%.2f\n",
+            n, modelMs, placeMs, firstMs, lastMs, first, median, next, net,
+            growth(firstMs, previousFirst), growth(lastMs, previousLast), growth(median, previous));
         std::fflush(stdout);
         previousFirst = firstMs, previousLast = lastMs, previous = median;
     }

@@ -149,13 +149,11 @@ GSErrCode FillMemo(Memory& memory, const StoredMemo& stored, API_ElementMemo* me
         }
         GSHandle handle = part == MemoParts::Params
                               ? UnpackParamHandle(memory, bytes)
-                              : memory.AllocateHandle(GSSize(bytes.size()), ALLOCATE_CLEAR);
+                              : memory.CopyHandle(bytes.data(), GSSize(bytes.size()));
         if (handle == nullptr) {
             DisposeMemo(memory, memo);
             return APIERR_MEMFULL;
         }
-        if (part != MemoParts::Params && !bytes.empty())
-            std::memcpy(*handle, bytes.data(), bytes.size());
         SetPartHandle(*memo, part, handle);
     }
     return NoError;

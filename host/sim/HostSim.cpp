@@ -122,6 +122,19 @@ GSHandle Memory::AllocateHandle(GSSize size, int flags)
     return handle;
 }
 
+GSHandle Memory::CopyHandle(const char* bytes, GSSize size)
+{
+    if (size < 0 || ShouldFail()) return nullptr;
+    char* block = static_cast<char*>(std::malloc(size_t(size) + 1));
+    if (block == nullptr) return nullptr;
+    if (size > 0) std::memcpy(block, bytes, size_t(size));
+    block[size] = 0;
+    AdviseLargePages(block, size_t(size));
+    GSHandle handle = new char*(block);
+    handles.Put(handle, size_t(size));
+    return handle;
+}
+
 GSHandle Memory::ReallocHandle(GSHandle handle, GSSize newSize, int flags)
 {
     PointerTable::Entry* found = handles.Find(handle);

@@ -114,6 +114,8 @@ public:
     ~Memory();
 
     GSHandle AllocateHandle(GSSize size, int flags);
+    // A new handle holding a copy of the bytes: cleared past them, not first.
+    GSHandle CopyHandle(const char* bytes, GSSize size);
     GSHandle ReallocHandle(GSHandle handle, GSSize newSize, int flags);
     GSSize HandleSize(GSHandle handle) const;
     GSErrCode KillHandle(GSHandle handle);

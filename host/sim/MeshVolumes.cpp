@@ -1,12 +1,16 @@
 // The volume of a mesh with its cut and fill links: each of the ground's own
 // triangles gives its prism down to the bottom, plus the graded surface's
 // difference from the ground integrated over it. A triangle's difference is
-// kept while the operations that reach it stay the same, so that reading the
-// volume again after one link is removed integrates only where it reached.
+// kept with the operations that reach it, for the surface (a copy of the
+// terrain takes the terrain's), so that reading the volume again after one
+// link is removed integrates and visits only where it reached, and a
+// calculation made again integrates only where something changed.
 // The integral over one triangle lives here too, beside its loop.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -303,7 +307,9 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     *prisms = *graded = 0.0;
     const auto record = host.Elements().StoredRecord(guid);
     if (!record || record->header.type != API_MeshID) return false;
-    Cached& cached = cache[GuidText(guid)];
+    // An entry that knows its element: reading the operators' bodies may
+    // sweep the caches, which drop the entries of elements that are gone.
+    Cached& cached = CacheOf(guid);
     const std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
     if (!surface || surface->vertices.empty()) return false;
 
@@ -349,37 +355,134 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     *prisms = cached.prisms;
     if (operations.empty()) return true;
 
-    if (cached.differencesOf != surface.get()) {
-        cached.differences.clear();
-        cached.differencesOf = surface.get();
+    // The copies of a surface (the calculation's) share its differences.
+    if (shared.surface == surface) {
+        if (!shared.differences) shared.differences = std::make_shared<Differences>();
+        cached.differences = shared.differences;
+    } else if (!cached.differences || cached.differences == shared.differences) {
+        cached.differences = std::make_shared<Differences>();
     }
+    Differences& kept = *cached.differences;
+    if (kept.of != surface.get() || kept.base != base) {
+        kept = Differences{};
+        kept.of = surface.get();
+        kept.base = base;
+    }
+    const auto integrate = [&](UInt32 t, const std::vector<const GradedOperation*>& reaching,
+                               UInt64 key) {
+        const Differences::Integrated asked{t, key};
+        if (const auto found = kept.kept.find(asked); found != kept.kept.end())
+            return found->second;
+        double value = 0.0;
+        if (const auto found = kept.before.find(asked); found != kept.before.end()) {
+            value = found->second;
+        } else {
+            const auto& triangle = surface->triangles[t];
+            API_Coord3D absolute[3] = {surface->vertices[size_t(triangle[0])],
+                                       surface->vertices[size_t(triangle[1])],
+                                       surface->vertices[size_t(triangle[2])]};
+            for (API_Coord3D& c : absolute) c.z += base;
+            value = GradedDifference(absolute, reaching);
+        }
+        kept.kept.emplace(asked, value);
+        return value;
+    };
+    const auto fold = [](UInt64 key, const GradedOperation& op) {
+        return (key ^ op.identity) * 1099511628211ull + 0x9e3779b97f4a7c15ull;
+    };
+    std::vector<const GradedOperation*> reaching;
+    reaching.reserve(operations.size());
+
+    // Which of the last search's operations these are, in their order, or
+    // none when one is new or reaches elsewhere.
+    UInt64 present = 0;
+    std::vector<size_t> at(kept.operations.size(), operations.size());
+    bool among = !kept.operations.empty();
+    for (size_t i = 0, j = 0; i < operations.size() && among; ++i, ++j) {
+        const GradedOperation& op = operations[i];
+        while (j < kept.operations.size() &&
+               !(kept.operations[j].identity == op.identity && kept.operations[j].cut == op.cut &&
+                 std::memcmp(&kept.operations[j].reach, &op.reach, sizeof op.reach) == 0))
+            ++j;
+        among = j < kept.operations.size();
+        if (among) present |= UInt64(1) << j, at[j] = i;
+    }
+    if (among && present == kept.summedWith) {
+        *graded = kept.sum;
+        return true;
+    }
+    if (among) {
+        // The triangles these reach are among those found, each met by the
+        // same of them: only those of an operation removed or back change.
+        const UInt64 changed = present ^ kept.summedWith;
+        for (UInt64 ops = changed; ops != 0; ops &= ops - 1)
+            for (const UInt32 e : kept.byOperation[size_t(std::countr_zero(ops))]) {
+                Differences::Reached& r = kept.reached[e];
+                const UInt64 with = r.met & present;
+                if (with == r.with) continue;
+                r.with = with;
+                if (with == 0 || with == r.met) {
+                    kept.values[e] = with == 0 ? 0.0 : r.whole;
+                    continue;
+                }
+                reaching.clear();
+                UInt64 key = 0;
+                for (UInt64 bits = with; bits != 0; bits &= bits - 1) {
+                    const GradedOperation& op = operations[at[size_t(std::countr_zero(bits))]];
+                    reaching.push_back(&op);
+                    key = fold(key, op);
+                }
+                kept.values[e] = integrate(r.triangle, reaching, key);
+            }
+        // Summed in the surface's order as found; a triangle none of these
+        // meets adds +0, which leaves any sum as it is.
+        double sum = 0.0;
+        for (const double value : kept.values) sum += value;
+        kept.summedWith = present;
+        kept.sum = sum;
+        *graded = sum;
+        return true;
+    }
+
     // Only the triangles a link reaches, in the surface's order.
     std::vector<PlanBox> reaches;
     reaches.reserve(operations.size());
     for (const GradedOperation& op : operations) reaches.push_back(op.reach);
-    std::vector<const GradedOperation*> reaching;
-    reaching.reserve(operations.size());
+    const bool listed = operations.size() <= 64;
+    kept.operations.clear();
+    kept.reached.clear();
+    kept.values.clear();
+    kept.byOperation.assign(listed ? operations.size() : 0, {});
+    kept.summedWith = 0;
+    kept.before = std::move(kept.kept);
+    kept.kept.clear();
     for (const UInt32 t : CellsOf(cached, surface).MeetingAny(reaches)) {
-        const auto& triangle = surface->triangles[t];
-        const API_Coord3D corners[3] = {surface->vertices[size_t(triangle[0])],
-                                        surface->vertices[size_t(triangle[1])],
-                                        surface->vertices[size_t(triangle[2])]};
         const PlanBox box = SurfaceCells::BoxOf(*surface, t);
         reaching.clear();
-        UInt64 key = 0;
-        for (const GradedOperation& op : operations) {
+        UInt64 key = 0, met = 0;
+        for (size_t i = 0; i < operations.size(); ++i) {
+            const GradedOperation& op = operations[i];
             if (!op.reach.Meets(box)) continue;
             reaching.push_back(&op);
-            key = (key ^ op.identity) * 1099511628211ull + 0x9e3779b97f4a7c15ull;
+            key = fold(key, op);
+            if (listed) met |= UInt64(1) << i;
         }
         if (reaching.empty()) continue;
-        std::pair<UInt64, double>& kept = cached.differences[t];
-        if (kept.first != key || key == 0) {
-            API_Coord3D absolute[3] = {corners[0], corners[1], corners[2]};
-            for (API_Coord3D& c : absolute) c.z += base;
-            kept = {key, GradedDifference(absolute, reaching)};
+        const double value = integrate(t, reaching, key);
+        if (listed) {
+            for (UInt64 bits = met; bits != 0; bits &= bits - 1)
+                kept.byOperation[size_t(std::countr_zero(bits))].push_back(
+                    UInt32(kept.reached.size()));
+            kept.reached.push_back({t, met, met, value});
+            kept.values.push_back(value);
         }
-        *graded += kept.second;
+        *graded += value;
+    }
+    if (listed) {
+        for (const GradedOperation& op : operations)
+            kept.operations.push_back({op.identity, op.cut, op.reach});
+        kept.summedWith = (UInt64(1) << (operations.size() - 1) << 1) - 1;
+        kept.sum = *graded;
     }
     return true;
 }

@@ -1121,8 +1121,7 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     cached.graded.reset();
     cached.gradedUp.reset();
     cached.gradedKey.clear();
-    cached.differences.clear();
-    cached.differencesOf = nullptr;
+    cached.differences.reset();
     return surface;
 }
 

@@ -209,6 +209,54 @@ public:
 private:
     struct TriangleGrid;
     struct TriangleFinder;
+    // The graded difference over a surface's triangles at one base
+    // (MeshVolumes.cpp).
+    struct Differences {
+        const MeshSurface* of = nullptr;
+        double base = 0.0;
+        // The graded difference over a ground triangle with the operations
+        // that reach it (their identities hashed): those taken since the
+        // last search for the triangles reached, and those of before it,
+        // kept while they are asked for again (a calculation's reads remove
+        // the links in the same order each time).
+        struct Integrated {
+            UInt32 triangle;
+            UInt64 key;
+            bool operator==(const Integrated&) const = default;
+        };
+        struct IntegratedHash {
+            size_t operator()(const Integrated& i) const
+            {
+                return size_t(i.key ^ (UInt64(i.triangle) * 0x9e3779b97f4a7c15ull));
+            }
+        };
+        std::unordered_map<Integrated, double, IntegratedHash> kept, before;
+        // The operations of the last read that looked for the triangles
+        // reached, and those triangles in the surface's order: which of
+        // those operations meet each, which of them its difference was last
+        // taken with and that difference (0 with none), and its difference
+        // with all that meet it; and per operation the triangles it meets.
+        // A read with some of those operations (a calculation's next read,
+        // one link fewer) takes up only the triangles of those removed or
+        // back rather than looking for the reached ones again.
+        struct Operation {
+            UInt64 identity;
+            bool cut;
+            PlanBox reach;
+        };
+        std::vector<Operation> operations;
+        struct Reached {
+            UInt32 triangle;
+            UInt64 met, with;
+            double whole;
+        };
+        std::vector<Reached> reached;
+        std::vector<double> values;
+        std::vector<std::vector<UInt32>> byOperation;
+        // Which of those operations the last read over these had, and its sum.
+        UInt64 summedWith = 0;
+        double sum = 0.0;
+    };
     struct Cached {
         API_Guid guid{};
         UInt64 surfaceStamp = 0;
@@ -241,10 +289,9 @@ private:
         GradedChanges changes;
         API_Box3D gradedBox{};
         std::shared_ptr<const std::vector<Int32>> gradedUp;
-        // Per ground triangle reached, the graded difference and the
-        // operations (their identities hashed) it was integrated with.
-        std::unordered_map<UInt32, std::pair<UInt64, double>> differences;
-        const MeshSurface* differencesOf = nullptr;
+        // The graded differences of its surface: the shared surface's when
+        // it is that one.
+        std::shared_ptr<Differences> differences;
         // The ground's prisms down to a bottom, summed once per surface.
         const MeshSurface* prismsOf = nullptr;
         double prismsBottom = 0.0, prisms = 0.0;
@@ -325,6 +372,7 @@ private:
         size_t atLowest = 0, atHighest = 0;
         bool prismsKnown = false;
         double prismsBottom = 0.0, prisms = 0.0;
+        std::shared_ptr<Differences> differences;
     };
     SharedSurface shared;
     // What lists a top's triangles by plan box, for the top asked about

@@ -5,9 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "API3D.h"
+#include "APIOperations.h"
+#include "DialogFixture.h"
 #include "GradedSurface.h"
+#include "MeshFixture.h"
+#include "Model3D.h"
+#include "SiteFixture.h"
+#include "dialogs/settings/PlateauSettingsDialog.h"
+#include "elements/site/DiggingCls.h"
+#include "params/AppData.h"
 
 namespace LV_TEST_UNIT {
 
@@ -173,5 +183,157 @@ TEST(MeshVolumesTest, ACutBetweenSamplesALinkChangesByAHairIsMeasured)
 }
 
 }  // namespace
+
+// The calculation reads its copy of the terrain once per link removed, and
+// a copy of the same plan takes the terrain's surface with what was
+// integrated over it. Whatever was read before, on the copy or on the
+// terrain, every read is the volume a mesh of its own surface measures with
+// the same links, bit for bit.
+class MeshVolumesSiteTest : public SiteFixture {
+protected:
+    struct Link {
+        API_Guid operatorGuid;
+        UInt32 operation, flags;
+    };
+
+    std::vector<Link> TerrainLinks() const
+    {
+        GS::Array<API_Guid> linked;
+        EXPECT_EQ(HostGetSolidLinkedElements(terrain.header.guid, &linked), NoError);
+        std::vector<Link> links;
+        for (UInt32 i = 0; i < linked.GetSize(); ++i) {
+            API_SolidLinkInfo info{};
+            if (HostGetSolidLinkInfo(terrain.header.guid, linked[i], &info) == NoError)
+                links.push_back({linked[i], info.operation, info.flags});
+        }
+        return links;
+    }
+
+    // A mesh of the terrain's plan with these links.
+    API_Element Copy(const std::vector<Link>& links) const
+    {
+        API_Element copy = terrain;
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        EXPECT_EQ(GetElementMemo(&memo, terrain), NoError);
+        EXPECT_EQ(HostCreateElement(&copy, &memo), NoError);
+        HostDisposeElementMemo(&memo);
+        for (const Link& link : links)
+            EXPECT_EQ(HostCreateSolidLink(copy.header.guid, link.operatorGuid, link.operation,
+                                          link.flags),
+                      NoError);
+        return copy;
+    }
+
+    static double Volume(const API_Element& mesh)
+    {
+        double volume = -1.0;
+        EXPECT_EQ(HostGetElementVolume(mesh.header.guid, 0.0, &volume), NoError);
+        return volume;
+    }
+
+    // The volume with these links on a surface triangulated anew: another
+    // plan is triangulated first, so that the copy takes no surface.
+    double Fresh(const std::vector<Link>& links)
+    {
+        MeshShape other;
+        other.contours = {Square(0, 0, 10, 10, 1.0)};
+        Volume(CreateMesh(other));
+        const API_Element copy = Copy(links);
+        EXPECT_NE(host.Models().GroundOf(copy.header.guid),
+                  host.Models().GroundOf(terrain.header.guid));
+        return Volume(copy);
+    }
+};
+
+TEST_F(MeshVolumesSiteTest, EveryReadOfACopyIsTheVolumeMeasuredAnew)
+{
+    gAppData->diggingSettings.SetDefaults();
+    // A terrain of many triangles, so that each link reaches some alone.
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 200, 200, 100)};
+    for (int i = 1; i < 40; ++i)
+        for (int j = 1; j < 40; ++j) {
+            const double x = 5 * i + 0.3 * (j % 3), y = 5 * j + 0.2 * (i % 4);
+            shape.levelLines.push_back({{x, y, sitefixture::PlaneZ(x, y) + 0.4 * ((i * j) % 5)}});
+        }
+    terrain = CreateTaggedTerrain(shape);
+    // Three plateaus, cut and fill each, reaching over each other in part.
+    const double corners[][3] = {{20, 20, 103.0}, {130, 30, 117.0}, {140, 140, 125.0}};
+    for (const auto& c : corners) {
+        const double level = c[2];
+        ExpectOk(kPlateauSettingsDialogId,
+                 [level](sim::DialogDriver& d) { d.Type(ItemNamed(d, "level"), level); });
+        DiggingCls digging;
+        ASSERT_EQ(digging.CreateFromFill(Rectangle(c[0], c[1], c[0] + 40, c[1] + 30), terrain), 0);
+    }
+    const std::vector<Link> all = TerrainLinks();
+    ASSERT_EQ(all.size(), 6u);
+    const auto without = [](std::vector<Link> links, std::vector<size_t> gone) {
+        std::sort(gone.rbegin(), gone.rend());
+        for (const size_t k : gone) links.erase(links.begin() + std::ptrdiff_t(k));
+        return links;
+    };
+
+    const double terrainVolume = Volume(terrain);
+    const API_Element copy = Copy(all);
+    ASSERT_EQ(host.Models().GroundOf(copy.header.guid),
+              host.Models().GroundOf(terrain.header.guid));
+    EXPECT_EQ(Volume(copy), terrainVolume);
+    EXPECT_EQ(terrainVolume, Fresh(all));
+
+    // Links removed out of order, the terrain read between, one put back
+    // (last now).
+    ASSERT_EQ(HostRemoveSolidLink(copy.header.guid, all[3].operatorGuid), NoError);
+    const double one = Volume(copy);
+    EXPECT_EQ(one, Fresh(without(all, {3})));
+    ASSERT_EQ(HostRemoveSolidLink(copy.header.guid, all[0].operatorGuid), NoError);
+    EXPECT_EQ(Volume(copy), Fresh(without(all, {0, 3})));
+    EXPECT_EQ(Volume(terrain), terrainVolume);
+    ASSERT_EQ(
+        HostCreateSolidLink(copy.header.guid, all[3].operatorGuid, all[3].operation, all[3].flags),
+        NoError);
+    std::vector<Link> back = without(all, {0, 3});
+    back.push_back(all[3]);
+    EXPECT_EQ(Volume(copy), Fresh(back));
+
+    // A calculation's reads on a second copy: newest first, each read twice.
+    const API_Element second = Copy(all);
+    std::vector<Link> left = all;
+    while (!left.empty()) {
+        const double read = Volume(second);
+        EXPECT_EQ(Volume(second), read);
+        EXPECT_EQ(read, Fresh(left)) << left.size() << " links";
+        ASSERT_EQ(HostRemoveSolidLink(second.header.guid, left.back().operatorGuid), NoError);
+        left.pop_back();
+    }
+}
+
+// Meshes whose volume is read and then left, as the calculation's copies
+// are: their cache entries go in a sweep of the caches, which reading the
+// bodies of a new mesh's operators may start. The mesh being read keeps its
+// entry and measures as it should.
+TEST_F(MeshVolumesSiteTest, AVolumeReadWhileTheCachesAreSweptIsMeasured)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 10, 10, 1.0)};
+    for (int k = 0; k < 40; ++k) {
+        shape.contours[0][0].z = 1.0 + 0.01 * k;
+        const API_Element mesh = CreateMesh(shape);
+        Volume(mesh);
+        GS::Array<API_Guid> gone;
+        gone.Push(mesh.header.guid);
+        ASSERT_EQ(HostDeleteElements(gone), NoError);
+    }
+    shape.contours[0][0].z = 1.0;
+    const API_Element mesh = CreateMesh(shape);
+    const double alone = Volume(mesh);
+    // Read anew with a link whose operator (a fill: no body) no read met.
+    const API_Element linked = CreateMesh(shape);
+    const API_Element fill = Rectangle(2, 2, 4, 4);
+    ASSERT_EQ(HostCreateSolidLink(linked.header.guid, fill.header.guid, APISolid_Add, 0), NoError);
+    EXPECT_EQ(Volume(linked), alone);
+    EXPECT_EQ(Volume(linked), alone);
+}
 
 }  // namespace LV_TEST_UNIT
