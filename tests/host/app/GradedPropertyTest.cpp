@@ -1696,10 +1696,12 @@ TEST_F(GradedPropertyTest, ALaterSlopeBoundsAPlatformAsItsOutlineDoes)
 // Every kind on the grid sample's terrain, which plays quickly: a sloped
 // plateau and a railway over the outline; a plateau, a road and a sidewalk
 // over the outline; two ditches; a sidewalk under a sloped plateau and
-// another sidewalk, over the outline.
+// another sidewalk, over the outline. And on the survey sample's terrain
+// a plateau beside two sloped ones, where a sliver's long edge ran from
+// bare ground up to a filled vertex and no triangle checked it.
 TEST_F(GradedPropertyTest, FixedSeeds)
 {
-    for (uint64_t seed : {4, 6, 32, 80}) {
+    for (uint64_t seed : {4, 6, 32, 80, 289}) {
         const Outcome o = PlaySeed(seed, root);
         std::printf("%s\n", Describe(seed, o).c_str());
         Expect(seed, o);
