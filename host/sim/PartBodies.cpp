@@ -750,6 +750,8 @@ bool PartBody::BeyondEnd(double x, double y, size_t part) const
 // sampled this often along the border and round its corners at first.
 constexpr double kDivideChord = 5e-4;
 constexpr double kDivideStep = 0.5;
+// Reaches whose divides a body keeps.
+constexpr size_t kDividesKept = 4;
 
 PartBody::DivideAt PartBody::DivideAlong(const API_Coord& q, bool qCorner, double ux, double uy,
                                          double reach) const
@@ -805,10 +807,24 @@ PartBody::DivideAt PartBody::DivideAlong(const API_Coord& q, bool qCorner, doubl
 
 std::vector<std::vector<API_Coord3D>> PartBody::Divides(const PlanBox& reachBox) const
 {
-    std::vector<std::vector<API_Coord3D>> lines;
     const double reach = std::max(
         {box.x0 - reachBox.x0, reachBox.x1 - box.x1, box.y0 - reachBox.y0, reachBox.y1 - box.y1});
-    if (parts.size() < 3 || reachBox.Empty() || !(reach > 0)) return lines;
+    if (parts.size() < 3 || reachBox.Empty() || !(reach > 0)) return {};
+    // The host grades on one thread: the memo needs no lock.
+    const auto found = std::find_if(dividesFound.begin(), dividesFound.end(),
+                                    [&](const auto& entry) { return entry.first == reach; });
+    if (found != dividesFound.end()) {
+        std::rotate(found, found + 1, dividesFound.end());
+        return dividesFound.back().second;
+    }
+    if (dividesFound.size() >= kDividesKept) dividesFound.erase(dividesFound.begin());
+    dividesFound.emplace_back(reach, DividesWithin(reach));
+    return dividesFound.back().second;
+}
+
+std::vector<std::vector<API_Coord3D>> PartBody::DividesWithin(double reach) const
+{
+    std::vector<std::vector<API_Coord3D>> lines;
     // The border walked with the outside on its right: a core's ring (a
     // strip's left side, far end, right side back, near end), a path there
     // and back.

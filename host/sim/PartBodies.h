@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "APIElements.h"
@@ -76,7 +77,8 @@ public:
     // road's legs across a hairpin, a leg and an end line): each side's
     // height comes from another part there, so the surfaces step or bend
     // along a line no corner's ray gives. Where neither side has a surface
-    // (past a road's end line on both), none.
+    // (past a road's end line on both), none. Found once for each reach
+    // and kept: a body is graded again with every link that follows it.
     std::vector<std::vector<API_Coord3D>> Divides(const PlanBox& reach) const;
     // A plane of the cut (or fill) surface over a convex region of the plan
     // it may be the surface on: z = at.z + gx (x - at.x) + gy (y - at.y).
@@ -214,6 +216,10 @@ private:
         bool inside = false;
     };
     mutable CoreMemo coreMemo;
+    // The divides out to each reach asked, the latest last: a reach
+    // changes only with the highest or lowest design height graded.
+    std::vector<std::vector<API_Coord3D>> DividesWithin(double reach) const;
+    mutable std::vector<std::pair<double, std::vector<std::vector<API_Coord3D>>>> dividesFound;
 };
 
 // Where an object's point (x, y) lies in plan: mirrored (x negated), turned

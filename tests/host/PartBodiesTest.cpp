@@ -276,6 +276,29 @@ TEST(PartBodiesTest, DividesLieWhereTheNearestBorderPartChangesBetweenPartsApart
     }
 }
 
+TEST(PartBodiesTest, DividesKeptForOneReachAreNotGivenForAnother)
+{
+    // The hairpin's divide along y = 100 lies 16 m from its legs: out to
+    // 40 m it is found, out to 10 m not; asked again, the same to the bit.
+    const auto road = PartBody::Strip({{60, 84, 90}, {116, 84, 92}, {116, 116, 94}, {60, 116, 96}},
+                                      {{60, 76, 90}, {124, 76, 92}, {124, 124, 94}, {60, 124, 96}},
+                                      0.5, 0.5, 0.5, 0.5);
+    ASSERT_TRUE(road);
+    const sim::PlanBox wide{20, 36, 164, 164}, narrow{50, 66, 134, 134};
+    const auto first = road->Divides(wide);
+    EXPECT_LT(ToLines(first, 80, 100), 1e-6);
+    EXPECT_GT(ToLines(road->Divides(narrow), 80, 100), 1.0);
+    const auto again = road->Divides(wide);
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(again[i].size(), first[i].size());
+        for (size_t k = 0; k < first[i].size(); ++k) {
+            EXPECT_EQ(again[i][k].x, first[i][k].x);
+            EXPECT_EQ(again[i][k].y, first[i][k].y);
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace LV_TEST_UNIT
