@@ -149,8 +149,9 @@ private:
 
     bool InCore(double x, double y, double* z) const;
     // Whether (x, y), nearest to the part (a leg of L or R), lies beyond
-    // the end line that leg ends at: a strip's slopes stop there.
-    bool BeyondEnd(double x, double y, size_t part) const;
+    // the end line that leg ends at (by more than margin): a strip's
+    // slopes stop there.
+    bool BeyondEnd(double x, double y, size_t part, double margin = 0) const;
     bool InCoreSearch(double x, double y, double* z) const;
     // The nearest border (or path) point within limit, sloped parts before
     // upright ones where they tie.
