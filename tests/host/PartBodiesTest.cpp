@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace LV_TEST_UNIT {
@@ -297,6 +298,29 @@ TEST(PartBodiesTest, DividesKeptForOneReachAreNotGivenForAnother)
             EXPECT_EQ(again[i][k].y, first[i][k].y);
         }
     }
+}
+
+TEST(PartBodiesTest, ASlopesBoundIsTheLowestItsSlopeComesWithinThePiece)
+{
+    // A road from x = 0 to 100 rising 1:2, its slopes cutting at 1:2: the
+    // bound over a piece lies at or below the cut scanned there, and not
+    // far below it; wholly past its end line no slope comes.
+    const auto road = PartBody::Strip({{0, 4, 90}, {100, 4, 140}}, {{0, -4, 90}, {100, -4, 140}},
+                                      0.5, PartBody::kNone, 0.5, PartBody::kNone);
+    ASSERT_TRUE(road);
+    for (const auto& [x, y, r] : {std::tuple{50.0, 30.0, 2.0}, {20.0, -15.0, 5.0}}) {
+        SCOPED_TRACE(x);
+        double lowest = kInf;
+        for (double dx = -r; dx <= r; dx += r / 50)
+            for (double dy = -r; dy <= r; dy += r / 50)
+                if (std::hypot(dx, dy) <= r)
+                    lowest = std::min(lowest, road->Cut(x + dx, y + dy, kInf));
+        const double bound = road->SlopeBound(true, x, y, r);
+        EXPECT_LE(bound, lowest + 1e-9);
+        EXPECT_GT(bound, lowest - 2.0);
+    }
+    EXPECT_EQ(road->SlopeBound(true, 150, 0, 10), PartBody::kNone);
+    EXPECT_LT(road->SlopeBound(true, 150, 0, 60), PartBody::kNone);
 }
 
 }  // namespace
