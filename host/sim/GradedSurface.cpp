@@ -1451,6 +1451,13 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
         if (op->cut ? op->body->Cut(x, y, ground + margin) < ground + margin
                     : op->body->Fill(x, y, ground - margin) > ground - margin)
             return true;
+        // A slope jumps where its nearest border part changes (between the
+        // sides of a hairpin, across a concave corner of a sloped yard): no
+        // rise from the middle bounds it there.
+        const double low = ground - rise * r - 1e-4, high = ground + rise * r + 1e-4;
+        if (op->cut ? op->body->SlopeBound(true, x, y, r) < high
+                    : op->body->SlopeBound(false, x, y, r) > low)
+            return true;
     }
     return false;
 }

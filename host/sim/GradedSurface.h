@@ -52,7 +52,9 @@ void GradeSurface(const MeshSurface& groundSurface, double base,
 // Whether a body may change the ground somewhere within r of (x, y) in
 // plan: its surface, rising no steeper than its steepest, comes within
 // reach of the ground there (height ground at the point, rising at most
-// rise), or one of its upright sides lies that near.
+// rise), a slope of a border part that can be nearest there does
+// (`PartBody::SlopeBound`: across a divide the slope jumps), or one of its
+// upright sides lies that near. The volume and the display both ask this.
 bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double x, double y,
                   double r, double ground, double rise);
 

@@ -238,18 +238,7 @@ private:
         const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
                                    std::hypot(c.x - cx, c.y - cy)});
         const double ground = g0 + gx * cx + gy * cy, rise = std::hypot(gx, gy);
-        if (BodyMayReach(operations, cx, cy, r, ground, rise)) return true;
-        // A slope jumps where its nearest border part changes (between the
-        // sides of a hairpin, across a concave corner of a sloped yard): no
-        // rise from the middle bounds it there.
-        const double low = ground - rise * r - 1e-4, high = ground + rise * r + 1e-4;
-        for (const GradedOperation* op : operations) {
-            if (!op->reach.Meets(PlanBox{cx - r, cy - r, cx + r, cy + r})) continue;
-            if (op->cut ? op->body->SlopeBound(true, cx, cy, r) < high
-                        : op->body->SlopeBound(false, cx, cy, r) > low)
-                return true;
-        }
-        return false;
+        return BodyMayReach(operations, cx, cy, r, ground, rise);
     }
 
     double Centres(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,

@@ -729,7 +729,7 @@ double PartBody::Fill(double x, double y, double floor) const
     return n.distance <= kTie ? n.z : n.z - n.distance * parts[n.part].tanFill;
 }
 
-bool PartBody::BeyondEnd(double x, double y, size_t part) const
+bool PartBody::BeyondEnd(double x, double y, size_t part, double margin) const
 {
     if (ends.empty() || part >= 2 * legs) return false;
     // The leg of L or R the part belongs to: the first ends at the first
@@ -741,7 +741,8 @@ bool PartBody::BeyondEnd(double x, double y, size_t part) const
         // The deck's side of the end line: its next corners'.
         const double deck = Cross({a.x, a.y}, {b.x, b.y}, 0.5 * (c.x + d.x), 0.5 * (c.y + d.y));
         const double here = Cross({a.x, a.y}, {b.x, b.y}, x, y);
-        if ((deck > 0 && here < 0) || (deck < 0 && here > 0)) return true;
+        const double by = margin * std::hypot(b.x - a.x, b.y - a.y);
+        if ((deck > 0 && here < -by) || (deck < 0 && here > by)) return true;
     }
     return false;
 }
@@ -750,6 +751,8 @@ bool PartBody::BeyondEnd(double x, double y, size_t part) const
 // sampled this often along the border and round its corners at first.
 constexpr double kDivideChord = 5e-4;
 constexpr double kDivideStep = 0.5;
+// Reaches whose divides a body keeps.
+constexpr size_t kDividesKept = 4;
 
 PartBody::DivideAt PartBody::DivideAlong(const API_Coord& q, bool qCorner, double ux, double uy,
                                          double reach) const
@@ -805,10 +808,24 @@ PartBody::DivideAt PartBody::DivideAlong(const API_Coord& q, bool qCorner, doubl
 
 std::vector<std::vector<API_Coord3D>> PartBody::Divides(const PlanBox& reachBox) const
 {
-    std::vector<std::vector<API_Coord3D>> lines;
     const double reach = std::max(
         {box.x0 - reachBox.x0, reachBox.x1 - box.x1, box.y0 - reachBox.y0, reachBox.y1 - box.y1});
-    if (parts.size() < 3 || reachBox.Empty() || !(reach > 0)) return lines;
+    if (parts.size() < 3 || reachBox.Empty() || !(reach > 0)) return {};
+    // The host grades on one thread: the memo needs no lock.
+    const auto found = std::find_if(dividesFound.begin(), dividesFound.end(),
+                                    [&](const auto& entry) { return entry.first == reach; });
+    if (found != dividesFound.end()) {
+        std::rotate(found, found + 1, dividesFound.end());
+        return dividesFound.back().second;
+    }
+    if (dividesFound.size() >= kDividesKept) dividesFound.erase(dividesFound.begin());
+    dividesFound.emplace_back(reach, DividesWithin(reach));
+    return dividesFound.back().second;
+}
+
+std::vector<std::vector<API_Coord3D>> PartBody::DividesWithin(double reach) const
+{
+    std::vector<std::vector<API_Coord3D>> lines;
     // The border walked with the outside on its right: a core's ring (a
     // strip's left side, far end, right side back, near end), a path there
     // and back.
@@ -1053,18 +1070,19 @@ double PartBody::SlopeBound(bool cut, double x, double y, double r) const
     for (size_t i = 0; i < parts.size(); ++i) {
         const BorderPart& part = parts[i];
         const double partTan = channel ? minTanCut : cut ? part.tanCut : part.tanFill;
-        if (partTan == kNone) continue;
+        // Wholly past the end line its leg ends at, the leg has no slope.
+        if (partTan == kNone || BeyondEnd(x, y, i, r)) continue;
         const Nearest on = OnSegment(part.a, part.b, x, y);
         const double distance = std::sqrt(on.distance);
         if (distance > reach) continue;
-        // The part's heights where it lies within reach: linear along it.
+        // The part's heights where a point within r finds its nearest
+        // point of the part: its foot, within r of (x, y)'s along the part.
         const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
         const double length = std::hypot(dx, dy);
         double t0 = 0, t1 = 1;
         if (length > 0) {
             const double t = ((x - part.a.x) * dx + (y - part.a.y) * dy) / (length * length);
-            const double half = std::sqrt(std::max(0.0, reach * reach - on.distance)) / length;
-            t0 = std::clamp(t - half, 0.0, 1.0), t1 = std::clamp(t + half, 0.0, 1.0);
+            t0 = std::clamp(t - r / length, 0.0, 1.0), t1 = std::clamp(t + r / length, 0.0, 1.0);
         }
         const double z0 = part.a.z + t0 * (part.b.z - part.a.z),
                      z1 = part.a.z + t1 * (part.b.z - part.a.z);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "APIElements.h"
@@ -76,7 +77,8 @@ public:
     // road's legs across a hairpin, a leg and an end line): each side's
     // height comes from another part there, so the surfaces step or bend
     // along a line no corner's ray gives. Where neither side has a surface
-    // (past a road's end line on both), none.
+    // (past a road's end line on both), none. Found once for each reach
+    // and kept: a body is graded again with every link that follows it.
     std::vector<std::vector<API_Coord3D>> Divides(const PlanBox& reach) const;
     // A plane of the cut (or fill) surface over a convex region of the plan
     // it may be the surface on: z = at.z + gx (x - at.x) + gy (y - at.y).
@@ -147,8 +149,9 @@ private:
 
     bool InCore(double x, double y, double* z) const;
     // Whether (x, y), nearest to the part (a leg of L or R), lies beyond
-    // the end line that leg ends at: a strip's slopes stop there.
-    bool BeyondEnd(double x, double y, size_t part) const;
+    // the end line that leg ends at (by more than margin): a strip's
+    // slopes stop there.
+    bool BeyondEnd(double x, double y, size_t part, double margin = 0) const;
     bool InCoreSearch(double x, double y, double* z) const;
     // The nearest border (or path) point within limit, sloped parts before
     // upright ones where they tie.
@@ -214,6 +217,10 @@ private:
         bool inside = false;
     };
     mutable CoreMemo coreMemo;
+    // The divides out to each reach asked, the latest last: a reach
+    // changes only with the highest or lowest design height graded.
+    std::vector<std::vector<API_Coord3D>> DividesWithin(double reach) const;
+    mutable std::vector<std::pair<double, std::vector<std::vector<API_Coord3D>>>> dividesFound;
 };
 
 // Where an object's point (x, y) lies in plan: mirrored (x negated), turned

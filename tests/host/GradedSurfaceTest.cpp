@@ -1422,6 +1422,40 @@ TEST(GradedSurfaceStepsTest, WhereAHairpinsLegsDivideTheCutItsStepGoesIn)
     }
 }
 
+TEST(GradedSurfaceStepsTest, RefiningFindsACutReachingTheGroundJustAcrossAHairpinsDivide)
+{
+    // A road cut only, turning back on itself: its first leg level at 90 m,
+    // its last at 120 m, their inner sides 32 m apart, slopes 1:5. Between
+    // them the cut steps by 30 m along y = 101.2, and the ground, rising
+    // 0.3 a metre north, lies 3 cm above the first leg's slope there: the
+    // cut takes a strip 30 cm wide south of that line, from the road's end
+    // line (x = 60) to x = 100, where the middle leg comes nearer. The ground's
+    // 10 m cells hold the strip where their samples (at y = 101.25, 102,
+    // ...) see the last leg's slope far above. Refining alone must find it.
+    const auto groundAt = [](double y) { return 62.87 + 0.3 * std::min(y, 110.0); };
+    std::vector<std::vector<double>> rows(21);
+    for (size_t j = 0; j < rows.size(); ++j) rows[j].assign(21, groundAt(10.0 * double(j)));
+    const sim::MeshSurface ground = GridGround(rows);
+    const auto road =
+        PartBody::Strip({{60, 85.2, 90}, {116, 85.2, 90}, {116, 117.2, 120}, {60, 117.2, 120}},
+                        {{60, 77.2, 90}, {124, 77.2, 90}, {124, 125.2, 120}, {60, 125.2, 120}}, 0.2,
+                        PartBody::kNone, 0.2, PartBody::kNone);
+    ASSERT_TRUE(road);
+    std::vector<GradedOperation> ops(1);
+    ops[0].body = road, ops[0].cut = true, ops[0].identity = 1;
+    sim::SetReaches(ops, 60, 130);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.Refine();
+    sim::MeshSurface graded;
+    r.Emit(&graded);
+    // South of the divide the first leg's slope, north of it the ground.
+    const Miss m = Missed(graded, 0.05, 720, 62, 99, [&](double, double y, size_t) {
+        return y < 101.2 ? std::min(groundAt(y), 90 + 0.2 * (y - 85.2)) : groundAt(y);
+    });
+    EXPECT_LT(m.worst, kDrawn) << m.where;
+}
+
 TEST(GradedSurfaceStepsTest, ARayGoesInWhereTheLinksChangeTheGroundAgainPastADip)
 {
     // A level road at 100 m along y = 20 from x = 40, cutting at 1:1 into

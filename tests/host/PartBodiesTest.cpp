@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace LV_TEST_UNIT {
@@ -274,6 +275,52 @@ TEST(PartBodiesTest, DividesLieWhereTheNearestBorderPartChangesBetweenPartsApart
                 EXPECT_NEAR(d[0].first, d[1].first, 1e-6) << p.x << " " << p.y;
             }
     }
+}
+
+TEST(PartBodiesTest, DividesKeptForOneReachAreNotGivenForAnother)
+{
+    // The hairpin's divide along y = 100 lies 16 m from its legs: out to
+    // 40 m it is found, out to 10 m not; asked again, the same to the bit.
+    const auto road = PartBody::Strip({{60, 84, 90}, {116, 84, 92}, {116, 116, 94}, {60, 116, 96}},
+                                      {{60, 76, 90}, {124, 76, 92}, {124, 124, 94}, {60, 124, 96}},
+                                      0.5, 0.5, 0.5, 0.5);
+    ASSERT_TRUE(road);
+    const sim::PlanBox wide{20, 36, 164, 164}, narrow{50, 66, 134, 134};
+    const auto first = road->Divides(wide);
+    EXPECT_LT(ToLines(first, 80, 100), 1e-6);
+    EXPECT_GT(ToLines(road->Divides(narrow), 80, 100), 1.0);
+    const auto again = road->Divides(wide);
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(again[i].size(), first[i].size());
+        for (size_t k = 0; k < first[i].size(); ++k) {
+            EXPECT_EQ(again[i][k].x, first[i][k].x);
+            EXPECT_EQ(again[i][k].y, first[i][k].y);
+        }
+    }
+}
+
+TEST(PartBodiesTest, ASlopesBoundIsTheLowestItsSlopeComesWithinThePiece)
+{
+    // A road from x = 0 to 100 rising 1:2, its slopes cutting at 1:2: the
+    // bound over a piece lies at or below the cut scanned there, and not
+    // far below it; wholly past its end line no slope comes.
+    const auto road = PartBody::Strip({{0, 4, 90}, {100, 4, 140}}, {{0, -4, 90}, {100, -4, 140}},
+                                      0.5, PartBody::kNone, 0.5, PartBody::kNone);
+    ASSERT_TRUE(road);
+    for (const auto& [x, y, r] : {std::tuple{50.0, 30.0, 2.0}, {20.0, -15.0, 5.0}}) {
+        SCOPED_TRACE(x);
+        double lowest = kInf;
+        for (double dx = -r; dx <= r; dx += r / 50)
+            for (double dy = -r; dy <= r; dy += r / 50)
+                if (std::hypot(dx, dy) <= r)
+                    lowest = std::min(lowest, road->Cut(x + dx, y + dy, kInf));
+        const double bound = road->SlopeBound(true, x, y, r);
+        EXPECT_LE(bound, lowest + 1e-9);
+        EXPECT_GT(bound, lowest - 2.0);
+    }
+    EXPECT_EQ(road->SlopeBound(true, 150, 0, 10), PartBody::kNone);
+    EXPECT_LT(road->SlopeBound(true, 150, 0, 60), PartBody::kNone);
 }
 
 }  // namespace
