@@ -18,7 +18,9 @@
 // cores, on slopes, on the ground; within 1.6 cm of an upright side at any
 // height the step spans); the printed fill and cut within 0.02 % (at least
 // 0.01 m3) of the oracle's, give or take the oracle's own error, which its
-// 0.25 m and 0.125 m cells tell; the plan's own triangles against the
+// 0.125 m cells and blocks of four of them tell (where the height bends,
+// steps or jumps between slopes both weigh at more points, cut along the
+// lines it steps across); the plan's own triangles against the
 // ground give the printed volumes within 0.05 % (or 0.5 m3: fill and cut
 // apart where no two links change one point, else their difference); and
 // the contour lines of both plans follow their triangles, none inside a
@@ -244,6 +246,7 @@ P2 Centroid(const Polygon& poly, double* area)
 struct Surfaces {
     double cut = kInf, fill = -kInf;
     bool core = false;
+    int nearest = -1;  // the border segment a slope comes from (-1: none, the core)
 };
 
 // A border part: a line with heights along it and its slopes' tangents
@@ -340,6 +343,12 @@ public:
         for (size_t i : steps) lines->push_back({segments[i].a, segments[i].b});
     }
 
+    // Whether the slopes from border segments a and b may meet in a jump:
+    // two segments (not the core), even with an end in common, for across a
+    // concave corner each side's height comes from another point of the
+    // border.
+    static bool MayJump(int a, int b) { return a != b && a >= 0 && b >= 0; }
+
     Surfaces At(double x, double y) const
     {
         Surfaces s;
@@ -367,17 +376,19 @@ protected:
     {
         double side = kInf, end = kInf, zq = 0;
         const Segment* nearest = nullptr;
+        int sideIndex = -1, endIndex = -1;
         for (size_t i : candidates) {
             const Segment& s = segments[i];
             double t = 0;
             const double d = PointToSegment(x, y, s.a, s.b, &t);
             if (s.part->end) {
-                end = std::min(end, d);
+                if (d < end) end = d, endIndex = int(i);
             } else if (d < side) {
-                side = d, zq = s.a.z + t * (s.b.z - s.a.z), nearest = &s;
+                side = d, zq = s.a.z + t * (s.b.z - s.a.z), nearest = &s, sideIndex = int(i);
             }
         }
         Surfaces out;
+        out.nearest = end < side - 1e-9 ? endIndex : sideIndex;
         if (nearest == nullptr || end < side - 1e-9 || BeyondEnd(x, y, *nearest)) return out;
         const Part* part = nearest->part;
         if (part->cutTan > 0) out.cut = zq + side * part->cutTan;
@@ -527,12 +538,16 @@ protected:
     Surfaces Slope(double x, double y) const override
     {
         double best = kInf, zq = 0;
+        int nearest = -1;
         for (size_t i : candidates) {
             double t = 0;
             const double d = PointToSegment(x, y, segments[i].a, segments[i].b, &t);
-            if (d < best) best = d, zq = segments[i].a.z + t * (segments[i].b.z - segments[i].a.z);
+            if (d < best)
+                best = d, zq = segments[i].a.z + t * (segments[i].b.z - segments[i].a.z),
+                nearest = int(i);
         }
         Surfaces s;
+        s.nearest = nearest;
         if (best <= half)
             s.cut = zq;
         else if (rise > 0)
@@ -1050,7 +1065,8 @@ struct Outcome {
 
 // What a walk over the terrain finds: how the plan misses the oracle per
 // kind of place; the oracle's fill and cut per body on cells of 0.125 m
-// ([0]) and of 0.25 m ([1]); the plan's own fill and cut against the ground.
+// ([0]) and on blocks of four of them ([1]); the plan's own fill and cut
+// against the ground.
 struct Walked {
     double worst[kPlaces] = {0, 0, 0};
     std::string where[kPlaces];
@@ -1106,8 +1122,12 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
     const double X0 = std::floor(all.x0 / kTile) * kTile, Y0 = std::floor(all.y0 / kTile) * kTile;
     std::vector<double> gz, pz, az, corner, centre;
     std::vector<int> points;
+    std::vector<bool> divided;
     std::vector<Body*> acting;
     std::vector<size_t> actingIndex;
+    // Each acting body's border segment nearest the point last applied,
+    // and at the tile's cells' corners.
+    std::vector<int> nearestIds, cornerIds;
     // The links applied at a point: the graded height; each body's fill
     // and cut there added at the weight given.
     const auto apply = [&](double x, double y, double g, double weight, int r, int* changers,
@@ -1115,6 +1135,7 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
         double z = g;
         for (size_t a = 0; a < acting.size(); ++a) {
             const Surfaces s = acting[a]->At(x, y);
+            nearestIds[a] = s.nearest;
             const size_t k = actingIndex[a];
             bool changed = false;
             if (acting[a]->cuts && s.cut < z) {
@@ -1140,7 +1161,34 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
     std::vector<std::array<P3, 2>> lines;
     std::vector<const std::array<P3, 2>*> nearLines;
     std::vector<Polygon> pieces, split;
-    const auto weigh = [&](double x, double y, double size, int m, const auto& at) {
+    // Across a divide (where the border segment nearest a point changes,
+    // and a slope may jump) each square is also cut along the chord
+    // between the points where its edges cross it, found by bisection.
+    std::vector<std::array<P3, 2>> chords;
+    const auto divide = [&](const Polygon& square) {
+        chords.clear();
+        for (const Body* b : acting) {
+            std::array<int, 4> ids;
+            for (size_t c = 0; c < 4; ++c) ids[c] = b->At(square[c].x, square[c].y).nearest;
+            std::vector<P3> crossings;
+            for (size_t c = 0; c < 4; ++c) {
+                const P2 &u = square[c], &v = square[(c + 1) % 4];
+                const int from = ids[c];
+                if (from == ids[(c + 1) % 4]) continue;
+                double lo = 0, hi = 1;
+                for (int k = 0; k < 30; ++k) {
+                    const double t = (lo + hi) / 2;
+                    (b->At(u.x + t * (v.x - u.x), u.y + t * (v.y - u.y)).nearest == from ? lo
+                                                                                         : hi) = t;
+                }
+                const double t = (lo + hi) / 2;
+                crossings.push_back({u.x + t * (v.x - u.x), u.y + t * (v.y - u.y), 0});
+            }
+            for (size_t c = 0; c + 1 < crossings.size(); c += 2)
+                chords.push_back({crossings[c], crossings[c + 1]});
+        }
+    };
+    const auto weigh = [&](double x, double y, double size, int m, bool divided, const auto& at) {
         const double step = size / m;
         nearLines.clear();
         for (const auto& l : lines)
@@ -1155,6 +1203,18 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     for (const Polygon& piece : pieces) SplitPolygon(piece, *l, &split);
                     pieces.swap(split);
                 }
+                if (divided) {
+                    divide(pieces.size() == 1 ? pieces.front()
+                                              : Polygon{{sx, sy},
+                                                        {sx + step, sy},
+                                                        {sx + step, sy + step},
+                                                        {sx, sy + step}});
+                    for (const auto& l : chords) {
+                        split.clear();
+                        for (const Polygon& piece : pieces) SplitPolygon(piece, l, &split);
+                        pieces.swap(split);
+                    }
+                }
                 for (const Polygon& piece : pieces) {
                     double area = 0;
                     const P2 c = Centroid(piece, &area);
@@ -1162,10 +1222,10 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                 }
             }
     };
-    const auto cell = [&](double x, double y, double size, int m, int r) {
+    const auto cell = [&](double x, double y, double size, int m, bool divided, int r) {
         int changers = 0;
         bool core = false;
-        weigh(x, y, size, m, [&](double px, double py, double area) {
+        weigh(x, y, size, m, divided, [&](double px, double py, double area) {
             const double g = groundSet.Z(px, py);
             if (!std::isnan(g)) apply(px, py, g, area, r, &changers, &core);
         });
@@ -1183,6 +1243,8 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     acting.push_back(bodies[k].get()), actingIndex.push_back(k);
                     zlo = std::min(zlo, bodies[k]->low), zhi = std::max(zhi, bodies[k]->high);
                 }
+            const size_t A = acting.size();
+            nearestIds.assign(A, -1);
             // An even count of cells a side, for the blocks.
             const int n = 2 * std::max(1, int(kTile / (acting.empty() ? 4 : 2) / fineCell + 0.5));
             const double h = kTile / n;
@@ -1212,6 +1274,7 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
             // figures then differ by three times the fine one's error, and
             // the estimate takes that error off.
             corner.assign(size_t(n + 1) * (n + 1), NAN), centre.assign(size_t(n) * n, NAN);
+            cornerIds.assign(corner.size() * A, -1);
             if (!acting.empty()) {
                 double alo = kInf, ahi = -kInf;
                 const std::vector<size_t> around = groundSet.Meeting(tile.Grown(h), &alo, &ahi);
@@ -1225,13 +1288,17 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                             bool core = false;
                             (*c)[size_t(j) * m + i] =
                                 apply(x0 + i * h, y0 + j * h, g, 0, -1, &k, &core) - g;
+                            if (c == &corner)
+                                std::copy(nearestIds.begin(), nearestIds.end(),
+                                          cornerIds.begin() + (size_t(j) * m + i) * A);
                         }
                 };
                 changes(tx, ty, n + 1, &corner);
                 changes(tx + h / 2, ty + h / 2, n, &centre);
             }
-            // Each fine cell's count of points a side.
-            points.assign(size_t(n) * n, 1);
+            // Each fine cell's count of points a side, and whether a divide
+            // crosses it.
+            points.assign(size_t(n) * n, 1), divided.assign(size_t(n) * n, false);
             if (!acting.empty())
                 for (int j = 0; j < n; ++j)
                     for (int i = 0; i < n; ++i) {
@@ -1248,6 +1315,15 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                             m = 8;
                         else if (std::abs(middle - mean) > kBentChange)
                             m = 4;
+                        const size_t at[4] = {size_t(j) * (n + 1) + i, size_t(j) * (n + 1) + i + 1,
+                                              size_t(j + 1) * (n + 1) + i,
+                                              size_t(j + 1) * (n + 1) + i + 1};
+                        for (size_t a = 0; a < A; ++a)
+                            for (int u = 0; u < 4; ++u)
+                                for (int v = u + 1; v < 4; ++v)
+                                    if (Body::MayJump(cornerIds[at[u] * A + a],
+                                                      cornerIds[at[v] * A + a]))
+                                        divided[size_t(j) * n + i] = true, m = 8;
                     }
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) {
@@ -1255,20 +1331,22 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     const double g = gz[size_t(j) * n + i], p = pz[size_t(j) * n + i];
                     // The block this cell heads: the coarse pass.
                     int block = 1;
+                    bool blockDivided = false;
                     for (int b = j & ~1; b <= (j | 1); ++b)
                         for (int a = i & ~1; a <= (i | 1); ++a)
-                            block = std::max(block, points[size_t(b) * n + a]);
+                            block = std::max(block, points[size_t(b) * n + a]),
+                            blockDivided = blockDivided || divided[size_t(b) * n + a];
                     if (!acting.empty() && i % 2 == 0 && j % 2 == 0) {
                         const double bx = x + h / 2, by = y + h / 2;
                         if (block > 1) {
-                            cell(bx, by, 2 * h, block, 1);
+                            cell(bx, by, 2 * h, block, blockDivided, 1);
                         } else if (const double bg = groundSet.Z(bx, by); !std::isnan(bg)) {
                             int c = 0;
                             bool k = false;
                             apply(bx, by, bg, 4 * h * h, 1, &c, &k);
                         }
                     }
-                    if (block > 1) cell(x, y, h, block, 0);
+                    if (block > 1) cell(x, y, h, block, blockDivided, 0);
                     // The plan's own change, near a step line weighed as
                     // the oracle's is: a point there may fall on the step's
                     // steep triangles or beside them.
@@ -1279,7 +1357,7 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     };
                     const bool stepNear = points[size_t(j) * n + i] == 8;
                     if (stepNear)
-                        weigh(x, y, h, 8, [&](double sx, double sy, double area) {
+                        weigh(x, y, h, 8, false, [&](double sx, double sy, double area) {
                             planAt(groundSet.Z(sx, sy), gradedSet.Z(sx, sy), area);
                         });
                     if (std::isnan(g) || std::isnan(p)) {
@@ -1749,10 +1827,11 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
         const Walked w = Walk(ground, ground, bodies, 0, 0);
         const double t = Tan(angle);
         const double want = area * h + perimeter * h * h / (2 * t) + kPi * h * h * h / (3 * t * t);
-        const double fine = w.Volume(fills, 0, 0), coarse = w.Volume(fills, 1, 0);
-        std::printf("hand %.3f, oracle %.3f (0.125 m), %.3f (0.25 m)\n", want, fine, coarse);
+        const double estimate = w.Estimate(fills, 0);
+        std::printf("hand %.3f, oracle %.3f (cells %.3f, blocks %.3f)\n", want, estimate,
+                    w.Volume(fills, 0, 0), w.Volume(fills, 1, 0));
         // Well inside the bound the printed volumes are held to.
-        EXPECT_NEAR(fine, want, 5e-5 * want);
+        EXPECT_NEAR(estimate, want, 5e-5 * want);
         EXPECT_NEAR(w.Volume(!fills, 0, 0), 0.0, 1e-9);
         // The plan of the bare ground misses it on the slopes and the core.
         EXPECT_GT(w.area[kCore], 7990);
@@ -1811,11 +1890,15 @@ TEST_F(GradedPropertyTest, OracleWeighsStepsWhereTheyLie)
     EXPECT_EQ(w.Estimate(false, 0), 0.0);
 }
 
-// On bumpy ground (heights on a 1 m grid) a platform cuts and fills with
-// sloped sides: the estimate lies within its own error of a plain grid of
-// 1 cm over the same bodies. Cells weighed finer near a bend alone would
-// leave the midpoints' bias of the cells beside them, which no
-// comparison of two cell sizes that weigh the bends alike would tell.
+// On bumpy ground (heights on a 1 m grid) a platform and a road turning
+// back on itself cut and fill with sloped sides: each estimate lies within
+// its own error of a plain grid of 1 cm over the same body (give or take
+// 2 dm3 for the road, whose jumps the plain grid samples too).
+// Cells weighed finer near a bend alone would leave the midpoints' bias of
+// the cells beside them, which no comparison of two cell sizes that weigh
+// the bends alike would tell; between the road's first and last legs the
+// fill slope of the higher one stops where the lower one's comes nearer, a
+// jump along a line no border draws, 0.45 m3 off if weighed at points.
 TEST_F(GradedPropertyTest, OracleEstimateAgreesWithAPlainFineGrid)
 {
     const auto ground = [](int i, int j) {
@@ -1833,31 +1916,43 @@ TEST_F(GradedPropertyTest, OracleEstimateAgreesWithAPlainFineGrid)
         }
     const TriSet set(plan, 0, 0, 8.0);
     std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<double> slack;
     bodies.push_back(
         std::make_unique<PlateauBody>(std::vector<P2>{{-8, -6}, {7, -7}, {9, 4}, {0, 8}, {-9, 3}},
                                       100, 0, P2{0, 0}, P2{1, 0}, 60, 45));
-    const Walked w = Walk(set, set, bodies, 0, 0);
-
-    double fill = 0, cut = 0;
-    constexpr double kStep = 0.01;
-    Body& body = *bodies[0];
-    for (int tx = -15; tx < 15; ++tx)
-        for (int ty = -15; ty < 15; ++ty) {
-            if (!body.Prepare({double(tx), double(ty), tx + 1.0, ty + 1.0}, -1e9, 1e9)) continue;
-            for (int a = 0; a < 100; ++a)
-                for (int b = 0; b < 100; ++b) {
-                    const double x = tx + (a + 0.5) * kStep, y = ty + (b + 0.5) * kStep;
-                    const double g = set.Z(x, y);
-                    const Surfaces s = body.At(x, y);
-                    cut += std::max(0.0, g - s.cut) * kStep * kStep;
-                    fill += std::max(0.0, s.fill - g) * kStep * kStep;
-                }
-        }
-    std::printf("fill %.4f / %.4f (%.4f, %.4f), cut %.4f / %.4f (%.4f, %.4f)\n", fill,
-                w.Estimate(true, 0), w.Volume(true, 0, 0), w.Volume(true, 1, 0), cut,
-                w.Estimate(false, 0), w.Volume(false, 0, 0), w.Volume(false, 1, 0));
-    EXPECT_NEAR(w.Estimate(true, 0), fill, w.Error(true, 0) + 1e-4);
-    EXPECT_NEAR(w.Estimate(false, 0), cut, w.Error(false, 0) + 1e-4);
+    slack.push_back(1e-4);
+    bodies.push_back(std::make_unique<DeckBody>(
+        std::vector<P3>{{-6, 1.04, 100}, {8, 1.04, 101}, {8, 5.04, 103}, {-6, 5.04, 105}},
+        std::vector<P3>{{-6, -0.96, 100}, {10, -0.96, 101}, {10, 7.04, 103}, {-6, 7.04, 105}}, 0.0,
+        60, 45, 60, 45));
+    slack.push_back(2e-3);
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::vector<std::unique_ptr<Body>> one;
+        one.push_back(std::move(bodies[k]));
+        const Walked w = Walk(set, set, one, 0, 0);
+        double fill = 0, cut = 0;
+        constexpr double kStep = 0.01;
+        for (int tx = -15; tx < 15; ++tx)
+            for (int ty = -15; ty < 15; ++ty) {
+                if (!one[0]->Prepare({double(tx), double(ty), tx + 1.0, ty + 1.0}, -1e9, 1e9))
+                    continue;
+                for (int a = 0; a < 100; ++a)
+                    for (int b = 0; b < 100; ++b) {
+                        const double x = tx + (a + 0.5) * kStep, y = ty + (b + 0.5) * kStep;
+                        const double g = set.Z(x, y);
+                        const Surfaces s = one[0]->At(x, y);
+                        const double z = std::min(g, s.cut);
+                        cut += (g - z) * kStep * kStep;
+                        fill += std::max(0.0, s.fill - z) * kStep * kStep;
+                    }
+            }
+        std::printf("fill %.4f / %.4f (%.4f, %.4f), cut %.4f / %.4f (%.4f, %.4f)\n", fill,
+                    w.Estimate(true, 0), w.Volume(true, 0, 0), w.Volume(true, 1, 0), cut,
+                    w.Estimate(false, 0), w.Volume(false, 0, 0), w.Volume(false, 1, 0));
+        EXPECT_NEAR(w.Estimate(true, 0), fill, w.Error(true, 0) + slack[k]);
+        EXPECT_NEAR(w.Estimate(false, 0), cut, w.Error(false, 0) + slack[k]);
+    }
 }
 
 // A platform at 100 m that a later one at 97.5 m cuts into: the later one's
