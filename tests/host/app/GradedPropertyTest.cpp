@@ -18,7 +18,9 @@
 // cores, on slopes, on the ground; within 1.6 cm of an upright side at any
 // height the step spans); the printed fill and cut within 0.02 % (at least
 // 0.01 m3) of the oracle's, give or take the oracle's own error, which its
-// 0.25 m and 0.125 m cells tell; the plan's own triangles against the
+// 0.125 m cells and blocks of four of them tell (where the height bends,
+// steps or jumps between slopes both weigh at more points, cut along the
+// lines it steps across); the plan's own triangles against the
 // ground give the printed volumes within 0.05 % (or 0.5 m3: fill and cut
 // apart where no two links change one point, else their difference); and
 // the contour lines of both plans follow their triangles, none inside a
@@ -188,6 +190,53 @@ bool InTriangle(const P3& a, const P3& b, const P3& c, double x, double y, doubl
     return true;
 }
 
+using Polygon = std::vector<P2>;
+
+// The convex polygon's parts on either side of the line through l, added to
+// out (the polygon itself where the line misses it).
+void SplitPolygon(const Polygon& poly, const std::array<P3, 2>& l, std::vector<Polygon>* out)
+{
+    const double dx = l[1].x - l[0].x, dy = l[1].y - l[0].y;
+    const auto side = [&](const P2& p) { return dx * (p.y - l[0].y) - dy * (p.x - l[0].x); };
+    bool above = false, below = false;
+    for (const P2& p : poly) {
+        const double d = side(p);
+        above = above || d > 0, below = below || d < 0;
+    }
+    if (!above || !below) {
+        out->push_back(poly);
+        return;
+    }
+    Polygon part[2];
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const P2& p = poly[i];
+        const P2& q = poly[(i + 1) % poly.size()];
+        const double dp = side(p), dq = side(q);
+        if (dp >= 0) part[0].push_back(p);
+        if (dp <= 0) part[1].push_back(p);
+        if ((dp > 0 && dq < 0) || (dp < 0 && dq > 0)) {
+            const double t = dp / (dp - dq);
+            const P2 m{p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+            part[0].push_back(m), part[1].push_back(m);
+        }
+    }
+    for (Polygon& p : part)
+        if (p.size() >= 3) out->push_back(std::move(p));
+}
+
+P2 Centroid(const Polygon& poly, double* area)
+{
+    double a = 0, cx = 0, cy = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const P2& p = poly[i];
+        const P2& q = poly[(i + 1) % poly.size()];
+        const double w = p.x * q.y - q.x * p.y;
+        a += w, cx += (p.x + q.x) * w, cy += (p.y + q.y) * w;
+    }
+    *area = std::abs(a) / 2;
+    return a != 0 ? P2{cx / (3 * a), cy / (3 * a)} : poly.front();
+}
+
 // ---- Bodies, as decision 34 of the design defines them: a cut surface C
 // (+inf where none) and a fill surface F (-inf where none); over the core
 // both are the design height D; outside it, from the nearest border point q
@@ -197,6 +246,7 @@ bool InTriangle(const P3& a, const P3& b, const P3& c, double x, double y, doubl
 struct Surfaces {
     double cut = kInf, fill = -kInf;
     bool core = false;
+    int nearest = -1;  // the border segment a slope comes from (-1: none, the core)
 };
 
 // A border part: a line with heights along it and its slopes' tangents
@@ -286,13 +336,18 @@ public:
         return true;
     }
 
-    // Whether an upright side (a step) may pass within r of the point.
-    bool NearStep(double x, double y, double r) const
+    // The lines the surfaces may step across on the tile last prepared: its
+    // upright sides, and the planes a road's slopes stop in.
+    virtual void StepLines(std::vector<std::array<P3, 2>>* lines) const
     {
-        for (size_t i : steps)
-            if (PointToSegment(x, y, segments[i].a, segments[i].b, nullptr) <= r) return true;
-        return false;
+        for (size_t i : steps) lines->push_back({segments[i].a, segments[i].b});
     }
+
+    // Whether the slopes from border segments a and b may meet in a jump:
+    // two segments (not the core), even with an end in common, for across a
+    // concave corner each side's height comes from another point of the
+    // border.
+    static bool MayJump(int a, int b) { return a != b && a >= 0 && b >= 0; }
 
     Surfaces At(double x, double y) const
     {
@@ -321,17 +376,19 @@ protected:
     {
         double side = kInf, end = kInf, zq = 0;
         const Segment* nearest = nullptr;
+        int sideIndex = -1, endIndex = -1;
         for (size_t i : candidates) {
             const Segment& s = segments[i];
             double t = 0;
             const double d = PointToSegment(x, y, s.a, s.b, &t);
             if (s.part->end) {
-                end = std::min(end, d);
+                if (d < end) end = d, endIndex = int(i);
             } else if (d < side) {
-                side = d, zq = s.a.z + t * (s.b.z - s.a.z), nearest = &s;
+                side = d, zq = s.a.z + t * (s.b.z - s.a.z), nearest = &s, sideIndex = int(i);
             }
         }
         Surfaces out;
+        out.nearest = end < side - 1e-9 ? endIndex : sideIndex;
         if (nearest == nullptr || end < side - 1e-9 || BeyondEnd(x, y, *nearest)) return out;
         const Part* part = nearest->part;
         if (part->cutTan > 0) out.cut = zq + side * part->cutTan;
@@ -408,6 +465,22 @@ public:
     // Points inside the ring that no deck triangle holds.
     mutable size_t gaps = 0;
 
+    void StepLines(std::vector<std::array<P3, 2>>* lines) const override
+    {
+        Body::StepLines(lines);
+        if (cutTan == 0 && fillTan == 0) return;
+        // A side's slope stops in the upright plane of the end line, as
+        // far as a slope runs.
+        constexpr double kRun = 500;
+        for (const auto& [a, b, c, d] : ends) {
+            const double l = std::hypot(b.x - a.x, b.y - a.y);
+            if (l == 0) continue;
+            const double ux = (b.x - a.x) / l * kRun, uy = (b.y - a.y) / l * kRun;
+            lines->push_back({P3{a.x - ux, a.y - uy, 0}, a});
+            lines->push_back({b, P3{b.x + ux, b.y + uy, 0}});
+        }
+    }
+
 protected:
     void PrepareCore(const Box& tile) override
     {
@@ -465,12 +538,16 @@ protected:
     Surfaces Slope(double x, double y) const override
     {
         double best = kInf, zq = 0;
+        int nearest = -1;
         for (size_t i : candidates) {
             double t = 0;
             const double d = PointToSegment(x, y, segments[i].a, segments[i].b, &t);
-            if (d < best) best = d, zq = segments[i].a.z + t * (segments[i].b.z - segments[i].a.z);
+            if (d < best)
+                best = d, zq = segments[i].a.z + t * (segments[i].b.z - segments[i].a.z),
+                nearest = int(i);
         }
         Surfaces s;
+        s.nearest = nearest;
         if (best <= half)
             s.cut = zq;
         else if (rise > 0)
@@ -549,6 +626,24 @@ public:
                         (*z)[size_t(j) * n + i] = v;
                 }
         }
+    }
+
+    // The edges of one triangle only: the outline.
+    std::vector<std::array<P3, 2>> Outline() const
+    {
+        std::map<std::array<double, 4>, std::pair<int, std::array<P3, 2>>> edges;
+        for (const Tri& t : tris)
+            for (const auto& [p, q] : {std::pair{t.a, t.b}, {t.b, t.c}, {t.c, t.a}}) {
+                const bool flip = std::tie(p.x, p.y) > std::tie(q.x, q.y);
+                const P3& a = flip ? q : p;
+                const P3& b = flip ? p : q;
+                auto& e = edges[{a.x, a.y, b.x, b.y}];
+                ++e.first, e.second = {a, b};
+            }
+        std::vector<std::array<P3, 2>> out;
+        for (const auto& [key, e] : edges)
+            if (e.first == 1) out.push_back(e.second);
+        return out;
     }
 
     double Z(double x, double y) const
@@ -970,7 +1065,8 @@ struct Outcome {
 
 // What a walk over the terrain finds: how the plan misses the oracle per
 // kind of place; the oracle's fill and cut per body on cells of 0.125 m
-// ([0]) and of 0.25 m ([1]); the plan's own fill and cut against the ground.
+// ([0]) and on blocks of four of them ([1]); the plan's own fill and cut
+// against the ground.
 struct Walked {
     double worst[kPlaces] = {0, 0, 0};
     std::string where[kPlaces];
@@ -985,13 +1081,18 @@ struct Walked {
         const std::vector<double>* v = fills ? fill : cut;
         return v[r][k];
     }
-    // The oracle's own error in a body's fill or cut, which shrinks with
-    // the square of its cells: a third of what its two cells' figures
-    // differ by.
+    // The finer figure's error shrinks with the square of the points'
+    // spacing: a third of what the two figures differ by, which the
+    // estimate takes off and the check allows for.
     double Error(bool fills, size_t k) const
     {
         const std::vector<double>* v = fills ? fill : cut;
         return std::abs(v[0][k] - v[1][k]) / 3;
+    }
+    double Estimate(bool fills, size_t k) const
+    {
+        const std::vector<double>* v = fills ? fill : cut;
+        return v[0][k] + (v[0][k] - v[1][k]) / 3;
     }
 };
 
@@ -1017,10 +1118,16 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
     all.Add(gradedSet.all.x0, gradedSet.all.y0), all.Add(gradedSet.all.x1, gradedSet.all.y1);
     constexpr double kTile = 8.0;
     const double fineCell = FineCell();
+    const std::vector<std::array<P3, 2>> outline = groundSet.Outline();
     const double X0 = std::floor(all.x0 / kTile) * kTile, Y0 = std::floor(all.y0 / kTile) * kTile;
     std::vector<double> gz, pz, az, corner, centre;
+    std::vector<int> points;
+    std::vector<bool> divided;
     std::vector<Body*> acting;
     std::vector<size_t> actingIndex;
+    // Each acting body's border segment nearest the point last applied,
+    // and at the tile's cells' corners.
+    std::vector<int> nearestIds, cornerIds;
     // The links applied at a point: the graded height; each body's fill
     // and cut there added at the weight given.
     const auto apply = [&](double x, double y, double g, double weight, int r, int* changers,
@@ -1028,6 +1135,7 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
         double z = g;
         for (size_t a = 0; a < acting.size(); ++a) {
             const Surfaces s = acting[a]->At(x, y);
+            nearestIds[a] = s.nearest;
             const size_t k = actingIndex[a];
             bool changed = false;
             if (acting[a]->cuts && s.cut < z) {
@@ -1045,18 +1153,82 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
         }
         return z;
     };
-    // A cell across an upright side is weighed at m x m points.
-    const auto cell = [&](double x, double y, double size, int m, int r) {
-        int changers = 0;
-        bool core = false;
+    // A cell that bends or steps is weighed at m x m points; a square of
+    // them that a line the height may step across crosses is cut along it
+    // and each piece weighed at its centroid, so that the step counts where
+    // it lies rather than at the nearest point, which would err by the
+    // step's height times a fraction of the points' spacing along it.
+    std::vector<std::array<P3, 2>> lines;
+    std::vector<const std::array<P3, 2>*> nearLines;
+    std::vector<Polygon> pieces, split;
+    // Across a divide (where the border segment nearest a point changes,
+    // and a slope may jump) each square is also cut along the chord
+    // between the points where its edges cross it, found by bisection.
+    std::vector<std::array<P3, 2>> chords;
+    const auto divide = [&](const Polygon& square) {
+        chords.clear();
+        for (const Body* b : acting) {
+            std::array<int, 4> ids;
+            for (size_t c = 0; c < 4; ++c) ids[c] = b->At(square[c].x, square[c].y).nearest;
+            std::vector<P3> crossings;
+            for (size_t c = 0; c < 4; ++c) {
+                const P2 &u = square[c], &v = square[(c + 1) % 4];
+                const int from = ids[c];
+                if (from == ids[(c + 1) % 4]) continue;
+                double lo = 0, hi = 1;
+                for (int k = 0; k < 30; ++k) {
+                    const double t = (lo + hi) / 2;
+                    (b->At(u.x + t * (v.x - u.x), u.y + t * (v.y - u.y)).nearest == from ? lo
+                                                                                         : hi) = t;
+                }
+                const double t = (lo + hi) / 2;
+                crossings.push_back({u.x + t * (v.x - u.x), u.y + t * (v.y - u.y), 0});
+            }
+            for (size_t c = 0; c + 1 < crossings.size(); c += 2)
+                chords.push_back({crossings[c], crossings[c + 1]});
+        }
+    };
+    const auto weigh = [&](double x, double y, double size, int m, bool divided, const auto& at) {
         const double step = size / m;
+        nearLines.clear();
+        for (const auto& l : lines)
+            if (PointToSegment(x, y, l[0], l[1], nullptr) <= size) nearLines.push_back(&l);
         for (int i = 0; i < m; ++i)
             for (int j = 0; j < m; ++j) {
-                const double sx = x - size / 2 + (i + 0.5) * step,
-                             sy = y - size / 2 + (j + 0.5) * step;
-                const double g = groundSet.Z(sx, sy);
-                if (!std::isnan(g)) apply(sx, sy, g, step * step, r, &changers, &core);
+                const double sx = x - size / 2 + i * step, sy = y - size / 2 + j * step;
+                pieces.assign(
+                    1, Polygon{{sx, sy}, {sx + step, sy}, {sx + step, sy + step}, {sx, sy + step}});
+                for (const auto* l : nearLines) {
+                    split.clear();
+                    for (const Polygon& piece : pieces) SplitPolygon(piece, *l, &split);
+                    pieces.swap(split);
+                }
+                if (divided) {
+                    divide(pieces.size() == 1 ? pieces.front()
+                                              : Polygon{{sx, sy},
+                                                        {sx + step, sy},
+                                                        {sx + step, sy + step},
+                                                        {sx, sy + step}});
+                    for (const auto& l : chords) {
+                        split.clear();
+                        for (const Polygon& piece : pieces) SplitPolygon(piece, l, &split);
+                        pieces.swap(split);
+                    }
+                }
+                for (const Polygon& piece : pieces) {
+                    double area = 0;
+                    const P2 c = Centroid(piece, &area);
+                    at(c.x, c.y, area);
+                }
             }
+    };
+    const auto cell = [&](double x, double y, double size, int m, bool divided, int r) {
+        int changers = 0;
+        bool core = false;
+        weigh(x, y, size, m, divided, [&](double px, double py, double area) {
+            const double g = groundSet.Z(px, py);
+            if (!std::isnan(g)) apply(px, py, g, area, r, &changers, &core);
+        });
     };
     for (double tx = X0; tx < all.x1; tx += kTile)
         for (double ty = Y0; ty < all.y1; ty += kTile) {
@@ -1071,22 +1243,41 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     acting.push_back(bodies[k].get()), actingIndex.push_back(k);
                     zlo = std::min(zlo, bodies[k]->low), zhi = std::max(zhi, bodies[k]->high);
                 }
-            const double h = acting.empty() ? 2 * fineCell : fineCell;
-            const int n = int(kTile / h + 0.5);
+            const size_t A = acting.size();
+            nearestIds.assign(A, -1);
+            // An even count of cells a side, for the blocks.
+            const int n = 2 * std::max(1, int(kTile / (acting.empty() ? 4 : 2) / fineCell + 0.5));
+            const double h = kTile / n;
+            lines.clear();
+            if (!acting.empty()) {
+                for (const Body* b : acting) b->StepLines(&lines);
+                const Box near = tile.Grown(4 * h);
+                for (const auto& e : outline)
+                    if (SegmentMeetsBox(e[0], e[1], near)) lines.push_back(e);
+            }
+            const auto nearStep = [&](double x, double y, double r) {
+                for (const auto& l : lines)
+                    if (PointToSegment(x, y, l[0], l[1], nullptr) <= r) return true;
+                return false;
+            };
             groundSet.Raster(gt, tx + h / 2, ty + h / 2, h, n, &gz);
             gradedSet.Raster(pt, tx + h / 2, ty + h / 2, h, n, &pz);
             // Where the change bends inside a cell (a slope meeting the
             // ground, a core's border, a crease), its centre weighs it
-            // wrongly by an amount that swings with where the bend crosses,
-            // so that finer cells would not converge as their squares: the
-            // change at the corners against the centre's finds those cells,
-            // which are weighed at 4 x 4 points. The coarse cells' corners
-            // are fine cells' centres, one cell beyond the tile.
-            corner.assign(size_t(n + 1) * (n + 1), NAN),
-                centre.assign(size_t(n + 2) * (n + 2), NAN);
+            // wrongly by an amount that swings with where the bend crosses:
+            // the change at the corners against the centre's finds those
+            // cells, which are weighed at 4 x 4 points, and those a step
+            // line crosses at 8 x 8. The coarse cells are blocks of 2 x 2
+            // fine ones weighed at the same count of points as their finest
+            // (or at their centre), so that every point of the coarse pass
+            // lies twice as far from the next as in the fine pass: their
+            // figures then differ by three times the fine one's error, and
+            // the estimate takes that error off.
+            corner.assign(size_t(n + 1) * (n + 1), NAN), centre.assign(size_t(n) * n, NAN);
+            cornerIds.assign(corner.size() * A, -1);
             if (!acting.empty()) {
                 double alo = kInf, ahi = -kInf;
-                const std::vector<size_t> around = groundSet.Meeting(tile.Grown(2 * h), &alo, &ahi);
+                const std::vector<size_t> around = groundSet.Meeting(tile.Grown(h), &alo, &ahi);
                 const auto changes = [&](double x0, double y0, int m, std::vector<double>* c) {
                     groundSet.Raster(around, x0, y0, h, m, &az);
                     for (int j = 0; j < m; ++j)
@@ -1097,92 +1288,92 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                             bool core = false;
                             (*c)[size_t(j) * m + i] =
                                 apply(x0 + i * h, y0 + j * h, g, 0, -1, &k, &core) - g;
+                            if (c == &corner)
+                                std::copy(nearestIds.begin(), nearestIds.end(),
+                                          cornerIds.begin() + (size_t(j) * m + i) * A);
                         }
                 };
                 changes(tx, ty, n + 1, &corner);
-                changes(tx - h / 2, ty - h / 2, n + 2, &centre);
+                changes(tx + h / 2, ty + h / 2, n, &centre);
             }
-            const auto bent = [](double middle, double a, double b, double c, double d) {
-                return std::abs(middle - (a + b + c + d) / 4) > kBentChange;
-            };
+            // Each fine cell's count of points a side, and whether a divide
+            // crosses it.
+            points.assign(size_t(n) * n, 1), divided.assign(size_t(n) * n, false);
+            if (!acting.empty())
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i) {
+                        const double x = tx + (i + 0.5) * h, y = ty + (j + 0.5) * h;
+                        const auto cornerAt = [&](int a, int b) {
+                            return corner[size_t(b) * (n + 1) + a];
+                        };
+                        const double middle = centre[size_t(j) * n + i];
+                        const double mean = (cornerAt(i, j) + cornerAt(i + 1, j) +
+                                             cornerAt(i, j + 1) + cornerAt(i + 1, j + 1)) /
+                                            4;
+                        int& m = points[size_t(j) * n + i];
+                        if (nearStep(x, y, h))
+                            m = 8;
+                        else if (std::abs(middle - mean) > kBentChange)
+                            m = 4;
+                        const size_t at[4] = {size_t(j) * (n + 1) + i, size_t(j) * (n + 1) + i + 1,
+                                              size_t(j + 1) * (n + 1) + i,
+                                              size_t(j + 1) * (n + 1) + i + 1};
+                        for (size_t a = 0; a < A; ++a)
+                            for (int u = 0; u < 4; ++u)
+                                for (int v = u + 1; v < 4; ++v)
+                                    if (Body::MayJump(cornerIds[at[u] * A + a],
+                                                      cornerIds[at[v] * A + a]))
+                                        divided[size_t(j) * n + i] = true, m = 8;
+                    }
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) {
                     const double x = tx + (i + 0.5) * h, y = ty + (j + 0.5) * h;
                     const double g = gz[size_t(j) * n + i], p = pz[size_t(j) * n + i];
-                    const bool lattice = i % 2 == 0 && j % 2 == 0;
-                    // The volumes: a cell near an upright side finer.
-                    bool stepNear[2] = {false, false};
-                    for (const Body* b : acting)
-                        for (int r = 0; r < 2; ++r)
-                            stepNear[r] = stepNear[r] || b->NearStep(x, y, (r + 1) * h);
-                    const auto at = [&](int a, int b) { return centre[size_t(b) * (n + 2) + a]; };
-                    const auto cornerAt = [&](int a, int b) {
-                        return corner[size_t(b) * (n + 1) + a];
-                    };
-                    const bool bentNear[2] = {
-                        !stepNear[0] && bent(at(i + 1, j + 1), cornerAt(i, j), cornerAt(i + 1, j),
-                                             cornerAt(i, j + 1), cornerAt(i + 1, j + 1)),
-                        lattice && !stepNear[1] &&
-                            bent(at(i + 1, j + 1), at(i, j), at(i + 2, j), at(i, j + 2),
-                                 at(i + 2, j + 2))};
-                    // A cell across the terrain's outline: its centre alone
-                    // would count it whole or not at all, which along an
-                    // outline running through cells' corners (a grid's
-                    // diagonal) errs one way by half a cell's width.
-                    const auto across = [](double middle, double a, double b, double c, double d) {
-                        const int outside = std::isnan(middle) + std::isnan(a) + std::isnan(b) +
-                                            std::isnan(c) + std::isnan(d);
-                        return outside > 0 && outside < 5;
-                    };
-                    const bool outlineNear[2] = {
-                        !stepNear[0] && !bentNear[0] &&
-                            across(at(i + 1, j + 1), cornerAt(i, j), cornerAt(i + 1, j),
-                                   cornerAt(i, j + 1), cornerAt(i + 1, j + 1)),
-                        lattice && !stepNear[1] && !bentNear[1] &&
-                            across(at(i + 1, j + 1), at(i, j), at(i + 2, j), at(i, j + 2),
-                                   at(i + 2, j + 2))};
-                    if (stepNear[0]) cell(x, y, h, 8, 0);
-                    if (lattice && stepNear[1]) cell(x, y, 2 * h, 16, 1);
-                    if (bentNear[0]) cell(x, y, h, 4, 0);
-                    if (bentNear[1]) cell(x, y, 2 * h, 8, 1);
-                    if (outlineNear[0]) cell(x, y, h, 8, 0);
-                    if (outlineNear[1]) cell(x, y, 2 * h, 16, 1);
-                    // Weighed at points already.
-                    const bool weighed[2] = {stepNear[0] || bentNear[0] || outlineNear[0],
-                                             stepNear[1] || bentNear[1] || outlineNear[1]};
-                    if (std::isnan(g) || std::isnan(p)) {
-                        if (std::isnan(g) != std::isnan(p)) ++o.uncovered;
-                        if (!std::isnan(g)) {
+                    // The block this cell heads: the coarse pass.
+                    int block = 1;
+                    bool blockDivided = false;
+                    for (int b = j & ~1; b <= (j | 1); ++b)
+                        for (int a = i & ~1; a <= (i | 1); ++a)
+                            block = std::max(block, points[size_t(b) * n + a]),
+                            blockDivided = blockDivided || divided[size_t(b) * n + a];
+                    if (!acting.empty() && i % 2 == 0 && j % 2 == 0) {
+                        const double bx = x + h / 2, by = y + h / 2;
+                        if (block > 1) {
+                            cell(bx, by, 2 * h, block, blockDivided, 1);
+                        } else if (const double bg = groundSet.Z(bx, by); !std::isnan(bg)) {
                             int c = 0;
                             bool k = false;
-                            if (!weighed[0]) apply(x, y, g, h * h, 0, &c, &k);
-                            if (lattice && !weighed[1]) apply(x, y, g, 4 * h * h, 1, &c, &k);
+                            apply(bx, by, bg, 4 * h * h, 1, &c, &k);
+                        }
+                    }
+                    if (block > 1) cell(x, y, h, block, blockDivided, 0);
+                    // The plan's own change, near a step line weighed as
+                    // the oracle's is: a point there may fall on the step's
+                    // steep triangles or beside them.
+                    const auto planAt = [&](double sg, double sp, double area) {
+                        if (std::isnan(sg) || std::isnan(sp)) return;
+                        o.planFill += std::max(0.0, sp - sg) * area;
+                        o.planCut += std::max(0.0, sg - sp) * area;
+                    };
+                    const bool stepNear = points[size_t(j) * n + i] == 8;
+                    if (stepNear)
+                        weigh(x, y, h, 8, false, [&](double sx, double sy, double area) {
+                            planAt(groundSet.Z(sx, sy), gradedSet.Z(sx, sy), area);
+                        });
+                    if (std::isnan(g) || std::isnan(p)) {
+                        if (std::isnan(g) != std::isnan(p)) ++o.uncovered;
+                        if (!std::isnan(g) && block == 1) {
+                            int c = 0;
+                            bool k = false;
+                            apply(x, y, g, h * h, 0, &c, &k);
                         }
                         continue;
                     }
                     int changers = 0;
                     bool core = false;
-                    const double z = apply(x, y, g, h * h, weighed[0] ? -1 : 0, &changers, &core);
-                    if (lattice && !weighed[1]) {
-                        int c = 0;
-                        bool k = false;
-                        apply(x, y, g, 4 * h * h, 1, &c, &k);
-                    }
+                    const double z = apply(x, y, g, h * h, block > 1 ? -1 : 0, &changers, &core);
                     o.interacting = o.interacting || changers > 1;
-                    // The plan's own change, near an upright side at 8 x 8
-                    // points: one point there may fall on the step's
-                    // steep triangles or beside them.
-                    const int m = stepNear[0] ? 8 : 1;
-                    for (int a = 0; a < m; ++a)
-                        for (int b = 0; b < m; ++b) {
-                            const double sx = x + h * ((a + 0.5) / m - 0.5),
-                                         sy = y + h * ((b + 0.5) / m - 0.5);
-                            const double sg = m == 1 ? g : groundSet.Z(sx, sy),
-                                         sp = m == 1 ? p : gradedSet.Z(sx, sy);
-                            if (std::isnan(sg) || std::isnan(sp)) continue;
-                            o.planFill += std::max(0.0, sp - sg) * h * h / (m * m);
-                            o.planCut += std::max(0.0, sg - sp) * h * h / (m * m);
-                        }
+                    if (!stepNear) planAt(g, p, h * h);
                     double miss = std::abs(p - z);
                     if (miss <= kTolerance) continue;
                     // Beside an upright side the plan's triangles stand
@@ -1493,14 +1684,15 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
         // oracle's figure (at least 0.01 m3), widened by the oracle's own
         // error.
         const auto miss = [&](double printed, bool fills) {
-            const double fine = w.Volume(fills, 0, k);
-            return std::abs(printed - fine) /
-                   (std::max(2e-4 * std::abs(fine), 0.01) + w.Error(fills, k));
+            const double estimate = w.Estimate(fills, k);
+            return std::abs(printed - estimate) /
+                   (std::max(2e-4 * std::abs(estimate), 0.01) + w.Error(fills, k));
         };
         o.volumeMiss = std::max({o.volumeMiss, miss(row.fill, true), miss(row.cut, false)});
-        volumes << " " << row.id << " fill " << row.fill << " / " << w.Volume(true, 0, k) << " ("
-                << w.Volume(true, 1, k) << "), cut " << row.cut << " / " << w.Volume(false, 0, k)
-                << " (" << w.Volume(false, 1, k) << ");";
+        volumes << " " << row.id << " fill " << row.fill << " / " << w.Estimate(true, k) << " ("
+                << w.Volume(true, 0, k) << ", " << w.Volume(true, 1, k) << "), cut " << row.cut
+                << " / " << w.Estimate(false, k) << " (" << w.Volume(false, 0, k) << ", "
+                << w.Volume(false, 1, k) << ");";
     }
     o.volumeText = volumes.str();
     // The plan's own change: its net always; its fill and cut apart where
@@ -1635,10 +1827,11 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
         const Walked w = Walk(ground, ground, bodies, 0, 0);
         const double t = Tan(angle);
         const double want = area * h + perimeter * h * h / (2 * t) + kPi * h * h * h / (3 * t * t);
-        const double fine = w.Volume(fills, 0, 0), coarse = w.Volume(fills, 1, 0);
-        std::printf("hand %.3f, oracle %.3f (0.125 m), %.3f (0.25 m)\n", want, fine, coarse);
+        const double estimate = w.Estimate(fills, 0);
+        std::printf("hand %.3f, oracle %.3f (cells %.3f, blocks %.3f)\n", want, estimate,
+                    w.Volume(fills, 0, 0), w.Volume(fills, 1, 0));
         // Well inside the bound the printed volumes are held to.
-        EXPECT_NEAR(fine, want, 5e-5 * want);
+        EXPECT_NEAR(estimate, want, 5e-5 * want);
         EXPECT_NEAR(w.Volume(!fills, 0, 0), 0.0, 1e-9);
         // The plan of the bare ground misses it on the slopes and the core.
         EXPECT_GT(w.area[kCore], 7990);
@@ -1670,6 +1863,95 @@ TEST_F(GradedPropertyTest, OracleAgreesWithAHandComputation)
         const Surfaces s = road.At(p.x, p.y);
         EXPECT_TRUE(s.cut == p.cut || std::abs(s.cut - p.cut) < 1e-9) << s.cut;
         EXPECT_TRUE(s.fill == p.fill || std::abs(s.fill - p.fill) < 1e-9) << s.fill;
+    }
+}
+
+// An upright-sided platform on tilted ground, the terrain's outline
+// running through it: its fill is its area inside the outline times its
+// height above the ground at that area's centroid, to the rounding,
+// wherever its sides and the outline fall between the oracle's points.
+TEST_F(GradedPropertyTest, OracleWeighsStepsWhereTheyLie)
+{
+    const auto ground = [](double x, double y) { return 95 + 0.05 * x + 0.02 * y; };
+    const double x0 = -50, x1 = 10.17, y0 = -50, y1 = 50;
+    PlanContours plan;
+    plan.triangles = {
+        {{x0, x1, x1}, {y0, y0, y1}, {ground(x0, y0), ground(x1, y0), ground(x1, y1)}},
+        {{x0, x1, x0}, {y0, y1, y1}, {ground(x0, y0), ground(x1, y1), ground(x0, y1)}}};
+    const TriSet set(plan, 0, 0, 8.0);
+    std::vector<std::unique_ptr<Body>> bodies;
+    bodies.push_back(std::make_unique<PlateauBody>(
+        std::vector<P2>{{0.3, 0.3}, {20.3, 0.3}, {20.3, 12.3}, {0.3, 12.3}}, 100, 0, P2{0, 0},
+        P2{1, 0}, 90, 90));
+    const Walked w = Walk(set, set, bodies, 0, 0);
+    const double want = (x1 - 0.3) * 12 * (100 - ground((0.3 + x1) / 2, 6.3));
+    EXPECT_NEAR(w.Estimate(true, 0), want, 1e-7 * want);
+    EXPECT_LT(w.Error(true, 0), 1e-7 * want);
+    EXPECT_EQ(w.Estimate(false, 0), 0.0);
+}
+
+// On bumpy ground (heights on a 1 m grid) a platform and a road turning
+// back on itself cut and fill with sloped sides: each estimate lies within
+// its own error of a plain grid of 1 cm over the same body (give or take
+// 2 dm3 for the road, whose jumps the plain grid samples too).
+// Cells weighed finer near a bend alone would leave the midpoints' bias of
+// the cells beside them, which no comparison of two cell sizes that weigh
+// the bends alike would tell; between the road's first and last legs the
+// fill slope of the higher one stops where the lower one's comes nearer, a
+// jump along a line no border draws, 0.45 m3 off if weighed at points.
+TEST_F(GradedPropertyTest, OracleEstimateAgreesWithAPlainFineGrid)
+{
+    const auto ground = [](int i, int j) {
+        return 100 + 0.2 * i + 0.025 * ((i * 7 + j * 13) % 5 - 2);
+    };
+    PlanContours plan;
+    for (int i = -15; i < 15; ++i)
+        for (int j = -15; j < 15; ++j) {
+            plan.triangles.push_back({{double(i), i + 1.0, i + 1.0},
+                                      {double(j), double(j), j + 1.0},
+                                      {ground(i, j), ground(i + 1, j), ground(i + 1, j + 1)}});
+            plan.triangles.push_back({{double(i), i + 1.0, double(i)},
+                                      {double(j), j + 1.0, j + 1.0},
+                                      {ground(i, j), ground(i + 1, j + 1), ground(i, j + 1)}});
+        }
+    const TriSet set(plan, 0, 0, 8.0);
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<double> slack;
+    bodies.push_back(
+        std::make_unique<PlateauBody>(std::vector<P2>{{-8, -6}, {7, -7}, {9, 4}, {0, 8}, {-9, 3}},
+                                      100, 0, P2{0, 0}, P2{1, 0}, 60, 45));
+    slack.push_back(1e-4);
+    bodies.push_back(std::make_unique<DeckBody>(
+        std::vector<P3>{{-6, 1.04, 100}, {8, 1.04, 101}, {8, 5.04, 103}, {-6, 5.04, 105}},
+        std::vector<P3>{{-6, -0.96, 100}, {10, -0.96, 101}, {10, 7.04, 103}, {-6, 7.04, 105}}, 0.0,
+        60, 45, 60, 45));
+    slack.push_back(2e-3);
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::vector<std::unique_ptr<Body>> one;
+        one.push_back(std::move(bodies[k]));
+        const Walked w = Walk(set, set, one, 0, 0);
+        double fill = 0, cut = 0;
+        constexpr double kStep = 0.01;
+        for (int tx = -15; tx < 15; ++tx)
+            for (int ty = -15; ty < 15; ++ty) {
+                if (!one[0]->Prepare({double(tx), double(ty), tx + 1.0, ty + 1.0}, -1e9, 1e9))
+                    continue;
+                for (int a = 0; a < 100; ++a)
+                    for (int b = 0; b < 100; ++b) {
+                        const double x = tx + (a + 0.5) * kStep, y = ty + (b + 0.5) * kStep;
+                        const double g = set.Z(x, y);
+                        const Surfaces s = one[0]->At(x, y);
+                        const double z = std::min(g, s.cut);
+                        cut += (g - z) * kStep * kStep;
+                        fill += std::max(0.0, s.fill - z) * kStep * kStep;
+                    }
+            }
+        std::printf("fill %.4f / %.4f (%.4f, %.4f), cut %.4f / %.4f (%.4f, %.4f)\n", fill,
+                    w.Estimate(true, 0), w.Volume(true, 0, 0), w.Volume(true, 1, 0), cut,
+                    w.Estimate(false, 0), w.Volume(false, 0, 0), w.Volume(false, 1, 0));
+        EXPECT_NEAR(w.Estimate(true, 0), fill, w.Error(true, 0) + slack[k]);
+        EXPECT_NEAR(w.Estimate(false, 0), cut, w.Error(false, 0) + slack[k]);
     }
 }
 
