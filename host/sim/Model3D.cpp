@@ -1118,6 +1118,8 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     cached.finder = surface && surface == shared.surface ? shared.finder : nullptr;
     cached.boxOf = nullptr;
     cached.upOf = nullptr;
+    // A new surface may lie where the one gone lay: its prisms are its own.
+    cached.prismsOf = nullptr;
     cached.graded.reset();
     cached.gradedUp.reset();
     cached.gradedKey.clear();

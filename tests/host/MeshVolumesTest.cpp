@@ -336,4 +336,39 @@ TEST_F(MeshVolumesSiteTest, AVolumeReadWhileTheCachesAreSweptIsMeasured)
     EXPECT_EQ(Volume(linked), alone);
 }
 
+// A mesh's surface made anew may lie where an earlier one lay, gone while
+// other reads (its model) made the one between: its prisms are summed for
+// it, not taken for the one gone.
+TEST_F(MeshVolumesSiteTest, AMeshsPrismsFollowItsSurfaceWhateverReadItBetween)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 10, 10, 1.0)};
+    const API_Element mesh = CreateMesh(shape);
+    // The first corner (and the ring's closing copy of it) raised to z.
+    const auto raise = [&](double z) {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        ASSERT_EQ(HostGetElementMemo(mesh.header.guid, &memo), NoError);
+        (*memo.heights)[1] = (*memo.heights)[5] = z;
+        API_Element changed = mesh, mask;
+        std::memset(&mask, 0, sizeof mask);
+        ASSERT_EQ(HostChangeElement(&changed, &mask, &memo, APIMemoMask_MeshData, true), NoError);
+        HostDisposeElementMemo(&memo);
+    };
+    const auto model = [&] {
+        API_ElemInfo3D info{};
+        ASSERT_EQ(HostGetElement3DInfo(mesh.header, &info), NoError);
+    };
+    Volume(mesh);
+    for (int k = 2; k <= 7; ++k) {
+        raise(double(k));
+        model();
+        raise(double(k) + 0.5);
+        model();
+        const double measured = Volume(mesh);
+        shape.contours[0][0].z = double(k) + 0.5;
+        EXPECT_EQ(measured, Volume(CreateMesh(shape))) << k;
+    }
+}
+
 }  // namespace LV_TEST_UNIT
