@@ -1146,9 +1146,12 @@ bool Refinement::Check(Int32 t)
     const Triangle tri = tris[size_t(t)];
     // No split mends a triangle of no area; a sliver whose third corner
     // stands off its long edge is split like any other, for no other
-    // triangle may check that edge.
-    if (Flat(points[size_t(tri.v[0])], points[size_t(tri.v[1])], points[size_t(tri.v[2])]))
-        return Trim(t);
+    // triangle may check that edge, unless it lies along the outline: there
+    // it goes, or it would hold the outline a hair inside where it runs.
+    const API_Coord3D &p0 = points[size_t(tri.v[0])], &p1 = points[size_t(tri.v[1])],
+                      &p2 = points[size_t(tri.v[2])];
+    if (Flat(p0, p1, p2)) return Trim(t);
+    if (!(Shape(p0, p1, p2) > kFlat) && Trim(t)) return true;
     const API_Coord3D* p[3];
     double h[3];
     bool changed = false;

@@ -1980,10 +1980,12 @@ TEST_F(GradedPropertyTest, ALaterSlopeBoundsAPlatformAsItsOutlineDoes)
 // over the outline; two ditches; a sidewalk under a sloped plateau and
 // another sidewalk, over the outline. And on the survey sample's terrain
 // a plateau beside two sloped ones, where a sliver's long edge ran from
-// bare ground up to a filled vertex and no triangle checked it.
+// bare ground up to a filled vertex and no triangle checked it. And a road,
+// a plateau and a railway where the grid's outline slants and slivers along
+// it, split rather than taken off, held the outline a rounding inside.
 TEST_F(GradedPropertyTest, FixedSeeds)
 {
-    for (uint64_t seed : {4, 6, 32, 80, 289}) {
+    for (uint64_t seed : {4, 6, 32, 80, 94, 289}) {
         const Outcome o = PlaySeed(seed, root);
         std::printf("%s\n", Describe(seed, o).c_str());
         Expect(seed, o);
