@@ -46,6 +46,17 @@ double SlopeTangent(double angle)
     return std::tan(angle);
 }
 
+// A border's height bends at a corner where its grade changes by more than
+// this: less is rounding.
+constexpr double kGradeBend = 1e-9;
+
+// The rise of the height from a to b over its run in plan.
+double Grade(const API_Coord3D& a, const API_Coord3D& b)
+{
+    const double run = std::hypot(b.x - a.x, b.y - a.y);
+    return run > 0 ? (b.z - a.z) / run : 0.0;
+}
+
 // The point of segment ab nearest (x, y): its squared distance and height.
 PartBody::Nearest OnSegment(const API_Coord3D& a, const API_Coord3D& b, double x, double y)
 {
@@ -508,7 +519,12 @@ void PartBody::AddRays(const std::vector<API_Coord3D>& ring, const std::vector<c
             if (!sloped[before] || !sloped[i]) continue;
             const double ux = ax + bx, uy = ay + by, length = std::hypot(ux, uy);
             if (length > 0) rays.push_back({ring[i], ux / length, uy / length});
-        } else if (sloped[before] != sloped[i]) {
+        } else if (sloped[before] != sloped[i] ||
+                   std::fabs(Grade(ring[before], ring[i]) - Grade(ring[i], ring[(i + 1) % n])) >
+                       kGradeBend) {
+            // Straight on: the slope bends on the normal where it starts or
+            // stops there, or where the border's height bends (a strip's
+            // heights taken at points along a straight leg).
             rays.push_back({ring[i], ax, ay});
         }
     }

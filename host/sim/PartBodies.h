@@ -65,8 +65,10 @@ public:
     // Rays out of the core's corners along which its surfaces bend or
     // step: out of a convex corner each sloped side's normal (the slope is
     // a cone between them), out of a concave one the line where the two
-    // sides' slopes meet, out of a strip's end corners its end lines (its
-    // slopes stop there), round a channel's ends and turns a fan.
+    // sides' slopes meet, out of a straight one where the border's height
+    // bends (or its slope starts) the normal, out of a strip's end corners
+    // its end lines (its slopes stop there), round a channel's ends and
+    // turns a fan.
     struct Ray {
         API_Coord3D from;
         double ux, uy;

@@ -1061,6 +1061,49 @@ TEST(GradedSurfaceTest, ANarrowStripsChangeBendsWhereItCrossesAYardsToe)
     EXPECT_LT(m.worst, 1e-3) << m.where;
 }
 
+TEST(GradedSurfaceTest, WhereAStraightSidesHeightBendsItsSlopeBendsOnTheNormal)
+{
+    // A strip along y whose sides run straight through their point at
+    // y = 20, where their height turns from falling at 1 in 1 to rising at
+    // 1 in 10; its cut slope at 1:2 to the east has a crease along y = 20.
+    // The ground there rises north at 1.1, steeper to the west of a long
+    // edge along x = 61 than to the east, and passes the crease 0.44 m
+    // above it: along that edge the graded height climbs the ground to
+    // the slope 0.2 m south of the crease and falls down the slope to it,
+    // a bump between any samples of the edge.
+    const auto design = [](double y) { return y < 20 ? 120 - y : 100 + 0.1 * (y - 20); };
+    const auto ground = [](double x, double y) {
+        return 130.44 + 1.1 * (y - 20) + (x < 61 ? 1.1 : 0.133) * (x - 61);
+    };
+    sim::MeshPlan plan;
+    plan.levelLines.push_back({{61, -20, ground(61, -20)}, {61, 60, ground(61, 60)}});
+    plan.contours.push_back({{0, -20, ground(0, -20)},
+                             {61, -20, ground(61, -20)},
+                             {120, -20, ground(120, -20)},
+                             {120, 60, ground(120, 60)},
+                             {61, 60, ground(61, 60)},
+                             {0, 60, ground(0, 60)}});
+    sim::MeshSurface groundSurface;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &groundSurface));
+    const auto side = [&](double x) {
+        return std::vector<API_Coord3D>{
+            {x, 0, design(0)}, {x, 20, design(20)}, {x, 40, design(40)}};
+    };
+    const auto strip =
+        PartBody::Strip(side(-1), side(1), PartBody::kNone, PartBody::kNone, 0.5, PartBody::kNone);
+    ASSERT_TRUE(strip);
+    std::vector<GradedOperation> ops = CutThenFill(strip);
+    sim::SetReaches(ops, 0, 250);
+    sim::MeshSurface graded;
+    sim::GradeSurface(groundSurface, 0.0, ops, &graded);
+    const double cell = 0.02, x0 = 55, y0 = 14;
+    const int n = int(12 / cell);
+    const Miss m = Missed(graded, cell, n, x0, y0, [&](double x, double y, size_t) {
+        return std::min(ground(x, y), design(y) + 0.5 * (x - 1));
+    });
+    EXPECT_LT(m.worst, kDrawn) << m.where;
+}
+
 // The plan distance from (x, y) to a convex ring, 0 inside it.
 double ToRing(const std::vector<API_Coord>& ring, double x, double y)
 {
