@@ -169,6 +169,17 @@ TEST_F(ElementDatabaseTest, The3DDatabaseRefusesCreationAndUserData)
     EXPECT_EQ(HostCreateElement(&created, nullptr), NoError);
     EXPECT_EQ(UserBytes(point.header.guid), "<none>");
 
+    // The call's name is made for a planned failure also while no line is
+    // kept, and the window is answered without one.
+    host.Log().Keep(false);
+    host.Failures().FailNthCall("HostDatabase GWIN", 2, APIERR_GENERAL);
+    EXPECT_EQ(HostDatabase(APIDb_GetWindow, &info), NoError);
+    EXPECT_EQ(info.typeID, APIWind_3DModel);
+    EXPECT_EQ(HostDatabase(APIDb_GetWindow, &info), APIERR_GENERAL);
+    host.Failures().Reset();
+    EXPECT_EQ(HostDatabase(APIDb_GetWindow, &info), NoError);
+    host.Log().Keep(true);
+
     info.typeID = 77;
     EXPECT_EQ(HostDatabase(APIDb_ChangeDatabase, &info), APIERR_BADPARS);
     EXPECT_EQ(HostDatabase(HostRequestCode("XXXX"), &info), APIERR_BADREQUEST);
