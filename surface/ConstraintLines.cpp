@@ -885,11 +885,22 @@ bool ConstraintLinesMayCross()
     GS::Array<API_Guid> listed;
     ReadEveryLine(lines, listedAt, listed);
     if (lines.size() < 2) return false;
+    // The GUIDs matter only for a pair that crosses, which an import mostly
+    // has none of: the cells take their room, the last of the clean-up's
+    // memory to be fresh, and the host lists the lines again for a pair.
+    listed = GS::Array<API_Guid>();
     CrossingCells cells(lines);
     // 0: not read yet, 1: a constraint line, 2: another line.
     std::vector<unsigned char> kind(lines.size(), 0);
     ElementTag tag;
+    bool asked = false, refused = false;
     const auto constraint = [&](Int32 i) {
+        if (!asked) {
+            asked = true;
+            refused = HostGetElementList(API_LineID, &listed) != NoError;
+        }
+        // Unlisted, the pair is left to the whole scan.
+        if (refused) return true;
         if (kind[size_t(i)] == 0)
             kind[size_t(i)] =
                 IsConstraintLine(tag, listed[listedAt.empty() ? UInt32(i) : listedAt[size_t(i)]])

@@ -438,7 +438,11 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     if (GSErrCode err = host.Failures().Check("HostCreateElement"))
         return Log("HostCreateElement", err);
     if (element == nullptr) return Log("HostCreateElement", APIERR_BADPARS);
-    lineBuffer.assign("HostCreateElement ").append(std::to_string(element->header.type));
+    // Made only when kept: a survey makes two million elements.
+    if (host.Log().Kept())
+        lineBuffer.assign("HostCreateElement ").append(std::to_string(element->header.type));
+    else
+        lineBuffer.clear();
     const std::string_view line = lineBuffer;
     if (!HasElementFields(element->header.type)) return Log(line, APIERR_BADPARS);
     if (currentDatabase != APIWind_FloorPlan &&
@@ -458,7 +462,14 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     stored.SetRecord(*element);
     stored.worksheet = ActiveWorksheet();
     AddStored(element->header.guid, std::move(stored));
-    addonCreations.push_back(element->header.guid);
+    // Listed once: a command's list of what it made holds it already.
+    if (inCommand) {
+        addonCreations.Add(running.made, running.made->size() - 1);
+    } else {
+        if (!madeOutside) madeOutside = std::make_shared<std::vector<API_Guid>>();
+        madeOutside->push_back(element->header.guid);
+        addonCreations.Add(madeOutside, madeOutside->size() - 1);
+    }
     if (!host.Log().Kept()) return NoError;
     lineBuffer += ' ';
     char guidText[GS::Guid::TextLength + 1];
@@ -884,15 +895,46 @@ GSErrCode ElementDatabase::DeselectAll()
     return Log("HostDeselectAll", NoError);
 }
 
+GuidRuns ElementDatabase::TakeAddonCreationRuns()
+{
+    GuidRuns taken = std::move(addonCreations);
+    addonCreations = {};
+    madeOutside.reset();
+    return taken;
+}
+
 std::vector<API_Guid> ElementDatabase::TakeAddonCreations()
 {
-    // In place: a million creations are not held twice.
-    std::vector<API_Guid> existing = std::move(addonCreations);
-    addonCreations = {};
-    existing.erase(std::remove_if(existing.begin(), existing.end(),
-                                  [this](const API_Guid& guid) { return Find(guid) == nullptr; }),
-                   existing.end());
+    const GuidRuns made = TakeAddonCreationRuns();
+    std::vector<API_Guid> existing;
+    for (size_t i = 0; i < made.Size(); ++i)
+        if (Find(made[i]) != nullptr) existing.push_back(made[i]);
     return existing;
+}
+
+void GuidRuns::Add(const List& list, size_t at)
+{
+    if (!runs.empty() && runs.back().list == list && runs.back().to == at)
+        ++runs.back().to;
+    else
+        runs.push_back({list, at, at + 1, size});
+    ++size;
+}
+
+void GuidRuns::DropLast(const API_Guid& guid)
+{
+    if (runs.empty() || !GuidIndex::Same((*runs.back().list)[runs.back().to - 1], guid)) return;
+    --size;
+    if (--runs.back().to == runs.back().from) runs.pop_back();
+    cursor = 0;
+}
+
+const API_Guid& GuidRuns::operator[](size_t i) const
+{
+    if (cursor >= runs.size() || i < runs[cursor].start) cursor = 0;
+    while (i >= runs[cursor].start + (runs[cursor].to - runs[cursor].from)) ++cursor;
+    const Run& run = runs[cursor];
+    return (*run.list)[run.from + (i - run.start)];
 }
 
 GSErrCode ElementDatabase::CopyElement(const API_Guid& source, API_Guid* copy)
@@ -1166,7 +1208,12 @@ GSErrCode ElementDatabase::ModifyAttribute(API_Attribute* attribute)
 
 GSErrCode ElementDatabase::Database(UInt32 code, void* par1, void* par2)
 {
-    lineBuffer.assign("HostDatabase ").append(RequestText(code));
+    // A survey asks for the window twice an element: the line is made only
+    // where it is kept or a failure may be planned for it.
+    if (host.Log().Kept() || host.Failures().Planned())
+        lineBuffer.assign("HostDatabase ").append(RequestText(code));
+    else
+        lineBuffer.clear();
     const std::string_view line = lineBuffer;
     if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
     auto* info = static_cast<API_DatabaseInfo*>(par1);
@@ -1371,7 +1418,7 @@ bool ElementDatabase::AddSectionMarker(const API_Coord& begin, const API_Coord& 
     GSErrCode err = NoError;
     UserCommand("section", [&] { err = CreateElement(&marker, nullptr); });
     if (err != NoError) return false;
-    std::erase(addonCreations, marker.header.guid);
+    addonCreations.DropLast(marker.header.guid);
     sections.push_back({index, {}, {}});
     return true;
 }

@@ -26,6 +26,31 @@ namespace sim {
 
 class HostSim;
 
+// GUIDs in order, as runs of lists that hold them already and that the
+// runs share: what the add-on made, which the undo steps list too. Read in
+// turn, an entry costs no search.
+class GuidRuns {
+public:
+    using List = std::shared_ptr<std::vector<API_Guid>>;
+    // Adds (*list)[at]; it extends the last run when it follows it there.
+    void Add(const List& list, size_t at);
+    // Takes out guid when it is the last one added.
+    void DropLast(const API_Guid& guid);
+    size_t Size() const { return size; }
+    bool Empty() const { return size == 0; }
+    const API_Guid& operator[](size_t i) const;
+
+private:
+    struct Run {
+        List list;
+        size_t from, to;  // in the list
+        size_t start;     // in the runs
+    };
+    std::vector<Run> runs;
+    size_t size = 0;
+    mutable size_t cursor = 0;  // the run read last
+};
+
 class ElementDatabase {
 public:
     explicit ElementDatabase(HostSim& host);
@@ -141,8 +166,10 @@ public:
     // removed: the running command's step keeps the part as it was, once.
     void KeepPartForUndo(const std::string& path);
     // The elements the add-on created (HostCreateElement) since the last
-    // call that still exist, in creation order; the host reports them once
-    // the add-on's call returns.
+    // call, in creation order, some perhaps deleted since; the host reports
+    // those that still exist once the add-on's call returns.
+    GuidRuns TakeAddonCreationRuns();
+    // Those of them that still exist.
     std::vector<API_Guid> TakeAddonCreations();
     size_t ElementCount() const { return project.order.size(); }
     bool HasUserData(const API_Guid& guid) const;
@@ -314,7 +341,13 @@ private:
     struct UndoStep {
         std::string name;
         BeforeStates before;
-        std::vector<API_Guid> made;
+        // Shared with the add-on's creations not reported yet.
+        GuidRuns::List made;
+        const std::vector<API_Guid>& Made() const
+        {
+            static const std::vector<API_Guid> none;
+            return made ? *made : none;
+        }
         size_t orderKept = 0;
         std::vector<size_t> orderOut;
         std::vector<OrderEntry> orderIn;
@@ -371,8 +404,9 @@ private:
     std::vector<API_Neig> selection;
     std::vector<UndoStep> undoSteps;
     std::vector<UndoStep> redoSteps;
-    std::vector<API_Guid> addonCreations;
-    UndoStep running;  // the running command's step
+    GuidRuns addonCreations;
+    GuidRuns::List madeOutside;  // by the add-on outside a command, not reported yet
+    UndoStep running;            // the running command's step
     UInt64 commandSerial = 0;
     // Where each selected element is in the selection.
     std::unordered_map<API_Guid, size_t, GuidHash, GuidEqual> selectedAt;

@@ -63,7 +63,7 @@ bool ElementDatabase::RunningStepChanged() const
                                        project.layers.begin(), project.layers.end(), sameLayer);
     // An element made and deleted again within the command leaves no trace.
     const bool madeKept = std::any_of(
-        running.made.begin(), running.made.end(),
+        running.Made().begin(), running.Made().end(),
         [this](const API_Guid& guid) { return project.elements.Find(guid) != nullptr; });
     return !running.before.Empty() || madeKept || !sameOrder || !sameLayers ||
            running.nextLayerIndex != project.nextLayerIndex || !running.parts.empty();
@@ -142,7 +142,7 @@ void ElementDatabase::HeldElementsOf(const UndoStep& step, std::vector<API_Guid>
     guids->clear();
     for (const BeforeStates::Entry& entry : step.before)
         if (project.elements.Find(entry.guid) != nullptr) guids->push_back(entry.guid);
-    for (const API_Guid& guid : step.made)
+    for (const API_Guid& guid : step.Made())
         if (project.elements.Find(guid) != nullptr) guids->push_back(guid);
 }
 
@@ -186,7 +186,7 @@ ElementDatabase::UndoStep ElementDatabase::Inverse(const UndoStep& step)
                            now != nullptr ? std::optional<StoredElement>(*now) : std::nullopt);
     };
     for (const BeforeStates::Entry& entry : step.before) keep(entry.guid);
-    for (const API_Guid& guid : step.made) keep(guid);
+    for (const API_Guid& guid : step.Made()) keep(guid);
     for (const SectionService::PartState& part : step.parts)
         inverse.parts.push_back(host.Sections().StateOf(part.path));
     // Its part indexes are those the restore of step leaves in it.
@@ -214,7 +214,10 @@ void ElementDatabase::KeepPartForUndo(const std::string& path)
 void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
 {
     element.madeIn = inCommand ? commandSerial : 0;
-    if (inCommand) running.made.push_back(guid);
+    if (inCommand) {
+        if (!running.made) running.made = std::make_shared<std::vector<API_Guid>>();
+        running.made->push_back(guid);
+    }
     const UInt32 slot = project.elements.Add(guid, std::move(element));
     project.order.push_back(PlacedAt(guid, slot));
 }
@@ -256,7 +259,7 @@ void ElementDatabase::RestoreStep(UndoStep& step)
     // Indexes go back before the embedded parts, whose files find theirs.
     std::map<Int32, Int32> moved;
     if (!step.partIndexesHeld) moved = host.Libs().GiveIndexesBack(step.partIndexes);
-    for (const API_Guid& guid : step.made) project.elements.Erase(guid);
+    for (const API_Guid& guid : step.Made()) project.elements.Erase(guid);
     for (BeforeStates::Entry& entry : step.before) {
         if (entry.element) {
             API_Element record = entry.element->Record();

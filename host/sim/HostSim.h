@@ -93,6 +93,8 @@ public:
         return plans.empty() ? NoError : CheckPlans(operation);
     }
     void Reset() { plans.clear(); }
+    // Whether any call is to fail: a call's name need not be made otherwise.
+    bool Planned() const { return !plans.empty(); }
 
 private:
     GSErrCode CheckPlans(std::string_view operation);

@@ -321,8 +321,12 @@ GSErrCode Notifications::Copy(const std::vector<API_Guid>& guids, std::vector<AP
 
 void Notifications::ReportAddonCreations()
 {
-    const std::vector<API_Guid> made = host.Elements().TakeAddonCreations();
-    if (!made.empty()) SendNew(made);
+    // Read where the undo step lists them: a million are not copied. One
+    // deleted since is no longer there to report.
+    const GuidRuns made = host.Elements().TakeAddonCreationRuns();
+    API_Elem_Head head;
+    SendEach(APINotifyElement_New, made.Size(),
+             [this, &made, &head](size_t i) { return HeadOf(made[i], head); });
 }
 
 void Notifications::EditEach(

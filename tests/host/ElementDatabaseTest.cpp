@@ -169,6 +169,17 @@ TEST_F(ElementDatabaseTest, The3DDatabaseRefusesCreationAndUserData)
     EXPECT_EQ(HostCreateElement(&created, nullptr), NoError);
     EXPECT_EQ(UserBytes(point.header.guid), "<none>");
 
+    // The call's name is made for a planned failure also while no line is
+    // kept, and the window is answered without one.
+    host.Log().Keep(false);
+    host.Failures().FailNthCall("HostDatabase GWIN", 2, APIERR_GENERAL);
+    EXPECT_EQ(HostDatabase(APIDb_GetWindow, &info), NoError);
+    EXPECT_EQ(info.typeID, APIWind_3DModel);
+    EXPECT_EQ(HostDatabase(APIDb_GetWindow, &info), APIERR_GENERAL);
+    host.Failures().Reset();
+    EXPECT_EQ(HostDatabase(APIDb_GetWindow, &info), NoError);
+    host.Log().Keep(true);
+
     info.typeID = 77;
     EXPECT_EQ(HostDatabase(APIDb_ChangeDatabase, &info), APIERR_BADPARS);
     EXPECT_EQ(HostDatabase(HostRequestCode("XXXX"), &info), APIERR_BADREQUEST);
@@ -187,6 +198,62 @@ TEST_F(ElementDatabaseTest, TheAddOnsCreationsAreHandedOutOnce)
     // The user's copy is not the add-on's, and a deleted element is gone.
     EXPECT_EQ(host.Elements().TakeAddonCreations(), std::vector<API_Guid>{second.header.guid});
     EXPECT_TRUE(host.Elements().TakeAddonCreations().empty());
+}
+
+// The creations are read where the commands' undo steps list them: runs
+// broken by the user's copies, a command rolled back or one that deleted
+// what it made, creations outside commands and the host's own marker.
+TEST_F(ElementDatabaseTest, TheAddOnsCreationsInCommandsComeInCreationOrder)
+{
+    std::vector<API_Guid> expected;
+    const auto made = [&](double x) {
+        const API_Guid guid = Hotspot(x, 0).header.guid;
+        expected.push_back(guid);
+        return guid;
+    };
+    const API_Guid outside = made(0);
+    ASSERT_EQ(HostUndoableCommand("two",
+                                  [&] {
+                                      made(1);
+                                      made(2);
+                                      return NoError;
+                                  }),
+              NoError);
+    std::vector<API_Guid> copies(2);
+    ASSERT_TRUE(host.Elements().UserCommand("copy", [&] {
+        ASSERT_EQ(host.Elements().CopyElement(outside, &copies[0]), NoError);
+        made(3);
+        ASSERT_EQ(host.Elements().CopyElement(outside, &copies[1]), NoError);
+        made(4);
+    }));
+    API_Guid rolledBack{};
+    EXPECT_EQ(HostUndoableCommand("rolled back",
+                                  [&] {
+                                      rolledBack = Hotspot(5, 0).header.guid;
+                                      return APIERR_GENERAL;
+                                  }),
+              APIERR_GENERAL);
+    EXPECT_FALSE(host.Elements().StoredRecord(rolledBack));
+    made(6);
+    ASSERT_TRUE(host.Elements().AddSectionMarker({0, 10}, {10, 10}));
+    ASSERT_EQ(HostUndoableCommand("made and deleted",
+                                  [&] {
+                                      GS::Array<API_Guid> gone;
+                                      gone.Push(Hotspot(7, 0).header.guid);
+                                      EXPECT_EQ(HostDeleteElements(gone), NoError);
+                                      made(8);
+                                      return NoError;
+                                  }),
+              NoError);
+    EXPECT_EQ(host.Elements().TakeAddonCreations(), expected);
+    EXPECT_TRUE(host.Elements().TakeAddonCreations().empty());
+
+    // The undo steps still take back what they made, the user's copies too.
+    for (int step = 0; step < 4; ++step) ASSERT_TRUE(host.Elements().UndoLastStep());
+    copies.insert(copies.end(), expected.begin() + 1, expected.end() - 2);
+    copies.push_back(expected.back());
+    for (const API_Guid& guid : copies) EXPECT_FALSE(host.Elements().StoredRecord(guid));
+    EXPECT_TRUE(host.Elements().StoredRecord(outside));
 }
 
 TEST_F(ElementDatabaseTest, SelectingAgainReplacesTheElementInItsPlace)

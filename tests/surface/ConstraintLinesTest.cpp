@@ -286,6 +286,20 @@ TEST_F(ConstraintLinesTest, ALineTheHostFailsToGiveShiftsNoOtherLinesTag)
     EXPECT_FALSE(Exists(later));
 }
 
+// The first look lets the lines' list go before it makes its cells and asks
+// for it again for a pair; refused, it leaves the pair to the whole scan.
+TEST_F(ConstraintLinesTest, AListRefusedForAPairLeavesItToTheWholeScan)
+{
+    ForgetConstraintLineChanges();
+    const API_Guid first = Line(0.0, 0.0, 2.0, 2.0).header.guid;
+    const API_Guid later = Line(0.0, 2.0, 2.0, 0.0).header.guid;
+    host.Failures().FailNthCall("HostGetElementList", 2, APIERR_GENERAL);
+    EXPECT_EQ(RemoveCrossingConstraints(nullptr), 1);
+    host.Failures().Reset();
+    EXPECT_TRUE(Exists(first));
+    EXPECT_FALSE(Exists(later));
+}
+
 // After its first run the clean-up reads only the lines noted since: each
 // batch must still delete what a pairwise scan of the whole project deletes,
 // with a crossing the project held from the start, a line on a locked
