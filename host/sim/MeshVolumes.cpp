@@ -250,9 +250,10 @@ private:
         const API_Coord3D &a = *samples[0], &b = *samples[1], &c = *samples[2];
         const double area = Cross(a, b, c);
         if (!(std::fabs(area) > 0)) return false;
-        // The links after the last one that gives every sample its height:
-        // that one overrides what came before. Its body's cut lies above its
-        // fill everywhere, so its other link changes nothing it gives.
+        // The links after the last one that gives every sample its height,
+        // which took the height over from those before it there; its body's
+        // cut lies above its fill everywhere, so its other link changes
+        // nothing it gives.
         std::vector<const GradedOperation*> later;
         const PartBody* giver = nullptr;
         for (const GradedOperation* op : operations) {
