@@ -87,8 +87,8 @@ public:
         // change of a hair is none (a deck laid on the ground lies on it to
         // its rounding).
         const auto unchanged = [](const API_Coord3D* p) { return !(std::fabs(p->z) > kFlat); };
-        bool split = flat && std::all_of(std::begin(samples), std::end(samples), unchanged) &&
-                     MayReach(a, b, c);
+        const bool untouched = std::all_of(std::begin(samples), std::end(samples), unchanged);
+        bool split = flat && (untouched ? MayReach(a, b, c) : MayReachPlane(samples));
         if (!split && !flat) split = !plane;
         if (!split || !flat) {
             const bool bend = NearBend(a, b, c, wide);
@@ -239,6 +239,43 @@ private:
                                    std::hypot(c.x - cx, c.y - cy)});
         const double ground = g0 + gx * cx + gy * cy, rise = std::hypot(gx, gy);
         return BodyMayReach(operations, cx, cy, r, ground, rise);
+    }
+
+    // Whether a link that gives none of the samples its height may still
+    // change the plane they lie on between them: a later cut whose slope
+    // jumps across a concave corner's ray leaves a strip cut into a fill's
+    // slope however far from the samples it runs.
+    bool MayReachPlane(const API_Coord3D* const (&samples)[6]) const
+    {
+        const API_Coord3D &a = *samples[0], &b = *samples[1], &c = *samples[2];
+        const double area = Cross(a, b, c);
+        if (!(std::fabs(area) > 0)) return false;
+        // The links after the last one that gives every sample its height,
+        // which took the height over from those before it there; its body's
+        // cut lies above its fill everywhere, so its other link changes
+        // nothing it gives.
+        std::vector<const GradedOperation*> later;
+        const PartBody* giver = nullptr;
+        for (const GradedOperation* op : operations) {
+            const auto gives = [&](const API_Coord3D* p) {
+                return std::fabs(Surface(*op, p->x, p->y) - p->z) <= kFit;
+            };
+            if (std::all_of(std::begin(samples), std::end(samples), gives)) {
+                later.clear();
+                giver = op->body.get();
+            } else if (op->body.get() != giver) {
+                later.push_back(op);
+            }
+        }
+        if (later.empty()) return false;
+        // The plane through the corners, with the ground under it.
+        const double px = gx + ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area;
+        const double py = gy + ((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / area;
+        const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+        const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
+                                   std::hypot(c.x - cx, c.y - cy)});
+        const double height = g0 + gx * cx + gy * cy + (a.z + b.z + c.z) / 3;
+        return BodyMayReach(later, cx, cy, r, height, std::hypot(px, py));
     }
 
     double Centres(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,

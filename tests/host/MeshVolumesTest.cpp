@@ -182,6 +182,49 @@ TEST(MeshVolumesTest, ACutBetweenSamplesALinkChangesByAHairIsMeasured)
     EXPECT_NEAR(measured, want, 1e-2 * -want);
 }
 
+// A road climbing round a left turn after a fill: past the inner corner the
+// cut slope jumps across the corner's ray, from the later leg's heights to
+// the earlier's, lower ones. Where the fill's top lies just between them,
+// the road cuts a strip along the ray into the fill. A ground triangle
+// whose samples all lie on the fill, on either side of the strip, still
+// holds that cut.
+TEST(MeshVolumesTest, ACutStripAlongAJumpBetweenSamplesOnAFillIsMeasured)
+{
+    // The fill: 103.25 + 0.6 x + 1.5 y over flat ground at 100.
+    const auto fill = PartBody::Platform({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}},
+                                         103.25, {0, 0}, {0.6, 1.5}, 1.0, 1.0);
+    // The deck east along y = 0, then north along x = 0, 0.1 up a metre;
+    // cut slopes of 1 in 1.
+    const auto road = PartBody::Strip({{-30, 0, 100}, {0, 0, 103}, {0, 30, 106}},
+                                      {{-30, -6, 100}, {6, -6, 103}, {6, 30, 106}}, 1, 1, 1, 1);
+    ASSERT_TRUE(fill && road);
+    std::vector<GradedOperation> ops(2);
+    ops[0] = {fill, false, {}, 1};
+    ops[1] = {road, true, {}, 2};
+    sim::SetReaches(ops, 90, 130);
+    const API_Coord3D t[3] = {{-7.8, 7.3, 100}, {-6.45, 5.9, 100}, {-6.6, 7.3, 100}};
+    const double measured = sim::GradedDifference(t, {&ops[0], &ops[1]});
+
+    // Up to the fill, less the cut: beyond the ray y = -x the slope from
+    // the leg along x = 0, below it from the leg along y = 0.
+    const auto side = [](double px, double py, const API_Coord3D& a, const API_Coord3D& b) {
+        return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    };
+    constexpr double kCell = 0.002;
+    double want = 0;
+    for (double x = -7.8 + kCell / 2; x < -6.45; x += kCell)
+        for (double y = 5.9 + kCell / 2; y < 7.3; y += kCell) {
+            if ((side(x, y, t[0], t[1]) > 0) != (side(x, y, t[1], t[2]) > 0) ||
+                (side(x, y, t[1], t[2]) > 0) != (side(x, y, t[2], t[0]) > 0))
+                continue;
+            const double top = 103.25 + 0.6 * x + 1.5 * y;
+            const double slope = y > -x ? 103 + 0.1 * y - x : 103 + 0.1 * x + y;
+            want += (std::min(top, slope) - 100) * kCell * kCell;
+        }
+    ASSERT_GT(want, 5.0);
+    EXPECT_NEAR(measured, want, 2e-4 * want);
+}
+
 }  // namespace
 
 // The calculation reads its copy of the terrain once per link removed, and
