@@ -901,6 +901,29 @@ TEST(GradedSurfaceTest, TheDrawnSurfaceHoldsATallNarrowStripsVolume)
     EXPECT_NEAR(PrismsBetween(graded, ground), want, 1e-4 * want);
 }
 
+TEST(GradedSurfaceTest, TheDrawnSurfaceHoldsATallPlatformsConesVolume)
+{
+    // A 4 m square platform 10 m above the ground, its fill at 45 degrees:
+    // round each corner a cone some 10 m across, which flat triangles
+    // within the tolerance of it at their samples could all lie under.
+    const double x0 = 98, x1 = 102, y0 = 98, y1 = 102, level = 121;
+    const auto body = PartBody::Platform({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, level, {0, 0},
+                                         {0, 0}, 1.0, 1.0);
+    ASSERT_TRUE(body);
+    const sim::MeshSurface ground = PlaneGround();
+    sim::MeshSurface graded;
+    sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
+    double want = 0;
+    const double cell = 0.02;
+    for (double x = 80 + cell / 2; x < 120; x += cell)
+        for (double y = 80 + cell / 2; y < 120; y += cell) {
+            const double d =
+                std::hypot(std::max({x0 - x, 0.0, x - x1}), std::max({y0 - y, 0.0, y - y1}));
+            want += std::max(0.0, level - d - Ground(x, y)) * cell * cell;
+        }
+    EXPECT_NEAR(PrismsBetween(graded, ground), want, 1e-4 * want);
+}
+
 // A grid ground of 10 m cells, each halved by its diagonal from north-west
 // to south-east, heights by rows from the south.
 sim::MeshSurface GridGround(const std::vector<std::vector<double>>& rows)
