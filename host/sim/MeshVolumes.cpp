@@ -121,9 +121,10 @@ private:
         return false;
     }
 
-    // Whether an upright side may stand on the piece: there its middles
-    // stray by the step's height however small the piece, and weigh it
-    // wrongly the same way all along a straight side.
+    // Whether an upright side may stand on the piece (a border of a body
+    // that has one lies within its width): there its middles stray by the
+    // step's height however small the piece, and weigh it wrongly the same
+    // way all along a straight side.
     bool NearStep(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
                   double wide) const
     {
