@@ -17,6 +17,9 @@ namespace {
 // The display's triangles lie within this of the graded height at their
 // samples; between samples a little more.
 constexpr double kTolerance = 0.005;
+// On average over a triangle the display lies no farther than this to one
+// side of the graded height.
+constexpr double kBias = 0.001;
 // Where the height is plane on either side of a bend, the display bends
 // there to within this.
 constexpr double kExact = 1e-7;
@@ -1164,6 +1167,11 @@ bool Refinement::Check(Int32 t)
     int worstEdge = -1, bentEdge = -1;
     double worst = kTolerance, bent = 0;
     bool worstNear = false;
+    // What the drawn triangle lacks of the height at its edges' middles;
+    // their mean is what it lacks on average where the height curves
+    // smoothly (exactly, were it quadratic).
+    double lacks[3] = {0, 0, 0};
+    bool weighed = true;
     double longest = 0;
     int longestEdge = -1;
     for (int k = 0; k < 3; ++k) {
@@ -1171,7 +1179,10 @@ bool Refinement::Check(Int32 t)
         const API_Coord3D& b = *p[(k + 1) % 3];
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         if (tri.n[size_t(k)] != kBeyond && length > longest) longest = length, longestEdge = k;
-        if (length < kShortest || tri.n[size_t(k)] == kBeyond) continue;
+        if (length < kShortest || tri.n[size_t(k)] == kBeyond) {
+            weighed = false;
+            continue;
+        }
         for (const double f : {0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875}) {
             const double x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
             const double g = a.z + f * (b.z - a.z), z = GradedAt(x, y, g);
@@ -1182,6 +1193,8 @@ bool Refinement::Check(Int32 t)
             const double miss = std::max({0.0, low - drawn, drawn - high});
             if (miss > worst) worst = miss, worstEdge = k, worstNear = near;
             if (!near && miss > kExact && miss > bent) bent = miss, bentEdge = k;
+            if (f == 0.5) lacks[k] = z - drawn;
+            weighed = weighed && !near;
         }
     }
     if (worstEdge >= 0) {
@@ -1211,6 +1224,18 @@ bool Refinement::Check(Int32 t)
         if (clean && f * length > kSnap * 10 && (1 - f) * length > kSnap * 10 &&
             SplitEdge(t, bentEdge, f) >= 0)
             return true;
+    }
+    // Within the tolerance everywhere, but lying to one side of a curved
+    // height (under a fill's cone) by so much on average that the drawn
+    // surface would not hold the volume measured: the edge that lacks most
+    // is halved.
+    if (weighed) {
+        const double mean = (lacks[0] + lacks[1] + lacks[2]) / 3;
+        int most = -1;
+        for (int k = 0; k < 3; ++k)
+            if (lacks[k] * mean > 0 && (most < 0 || std::fabs(lacks[k]) > std::fabs(lacks[most])))
+                most = k;
+        if (std::fabs(mean) > kBias && most >= 0 && SplitEdge(t, most, 0.5) >= 0) return true;
     }
     const double area = Orient(*p[0], *p[1], p[2]->x, p[2]->y);
     const double narrow = area / std::max(longest, 1e-12);

@@ -72,7 +72,8 @@ public:
         const double stray =
             std::max({std::fabs(ab.z - 0.5 * (a.z + b.z)), std::fabs(bc.z - 0.5 * (b.z + c.z)),
                       std::fabs(ca.z - 0.5 * (c.z + a.z))});
-        const bool plane = !(stray > kPlaneTolerance && stray * area > kStrayVolume);
+        const bool plane =
+            !(stray > kPlaneTolerance && (stray * area > kStrayVolume || NearStep(a, b, c, wide)));
         const bool flat = !(stray > kFlat);
         const API_Coord3D* samples[6] = {&a, &b, &c, &ab, &bc, &ca};
         double exact = 0;
@@ -114,6 +115,22 @@ private:
         const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
         for (const GradedOperation* op : operations) {
             if (!(wide > std::min(op->body->Narrowest() / 3, kBendPiece))) continue;
+            if (!op->reach.Meets(PlanBox{cx - wide, cy - wide, cx + wide, cy + wide})) continue;
+            if (op->body->BendDistance(cx, cy, wide) <= wide) return true;
+        }
+        return false;
+    }
+
+    // Whether an upright side may stand on the piece (a border of a body
+    // that has one lies within its width): there its middles stray by the
+    // step's height however small the piece, and weigh it wrongly the same
+    // way all along a straight side.
+    bool NearStep(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
+                  double wide) const
+    {
+        const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+        for (const GradedOperation* op : operations) {
+            if (!op->body->Stepped(op->cut)) continue;
             if (!op->reach.Meets(PlanBox{cx - wide, cy - wide, cx + wide, cy + wide})) continue;
             if (op->body->BendDistance(cx, cy, wide) <= wide) return true;
         }

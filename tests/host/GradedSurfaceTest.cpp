@@ -125,6 +125,36 @@ TEST(GradedSurfaceTest, AnUprightStripAndAChannelIntegrateAsAFineGridSumsThem)
     EXPECT_NEAR(Integrated(cut, 200), wantChannel, 5e-3 * std::fabs(wantChannel));
 }
 
+TEST(GradedSurfaceTest, AnUprightStripsCutIntoAYardIsItsShareBelowTheYardsLevel)
+{
+    // A strip 2.3 m wide standing on the yard at 110 m, aslant its grid of
+    // pieces, its top rising from 109.8 to 110.2 m along it, its cut alone
+    // linked after the yard's links (as a calculation reads it): what it
+    // takes off the yard is a wedge of its upright sides' height, 0 at the
+    // middle, 0.2 m at the low end.
+    const double tanCut = std::tan(60 * M_PI / 180), tanFill = 1.0;
+    const auto yard = PartBody::Platform({{70, 80}, {130, 80}, {130, 120}, {70, 120}}, 110.0,
+                                         {0, 0}, {0, 0}, tanCut, tanFill);
+    ASSERT_TRUE(yard);
+    const double length = std::hypot(50.0, 25.0), ux = 50 / length, uy = 25 / length;
+    std::vector<API_Coord3D> left, right;
+    for (const double f : {0.0, 1.0}) {
+        const double x = 75 + 50 * f, y = 85 + 25 * f, z = 109.8 + 0.4 * f;
+        left.push_back({x - 1.15 * uy, y + 1.15 * ux, z});
+        right.push_back({x + 1.15 * uy, y - 1.15 * ux, z});
+    }
+    const auto strip = PartBody::Strip(left, right, PartBody::kNone, PartBody::kNone,
+                                       PartBody::kNone, PartBody::kNone);
+    ASSERT_TRUE(strip);
+    std::vector<GradedOperation> before = CutThenFill(yard);
+    std::vector<GradedOperation> after = before;
+    after.emplace_back();
+    after.back().body = strip, after.back().identity = 3;
+    sim::SetReaches(after, 90, 130);
+    const double want = 2.3 * (length / 2) * 0.2 / 2;
+    EXPECT_NEAR(Integrated(before, 200) - Integrated(after, 200), want, 1e-3 * want);
+}
+
 // The outline of the 200 m square on a ground.
 std::vector<API_Coord3D> Square(double (*ground)(double, double))
 {
@@ -898,6 +928,29 @@ TEST(GradedSurfaceTest, TheDrawnSurfaceHoldsATallNarrowStripsVolume)
     sim::MeshSurface graded;
     sim::GradeSurface(ground, 0.0, CutThenFill(strip), &graded);
     const double want = 0.6 * 160 * 3;
+    EXPECT_NEAR(PrismsBetween(graded, ground), want, 1e-4 * want);
+}
+
+TEST(GradedSurfaceTest, TheDrawnSurfaceHoldsATallPlatformsConesVolume)
+{
+    // A 4 m square platform 10 m above the ground, its fill at 45 degrees:
+    // round each corner a cone some 10 m across, which flat triangles
+    // within the tolerance of it at their samples could all lie under.
+    const double x0 = 98, x1 = 102, y0 = 98, y1 = 102, level = 121;
+    const auto body = PartBody::Platform({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, level, {0, 0},
+                                         {0, 0}, 1.0, 1.0);
+    ASSERT_TRUE(body);
+    const sim::MeshSurface ground = PlaneGround();
+    sim::MeshSurface graded;
+    sim::GradeSurface(ground, 0.0, CutThenFill(body), &graded);
+    double want = 0;
+    const double cell = 0.02;
+    for (double x = 80 + cell / 2; x < 120; x += cell)
+        for (double y = 80 + cell / 2; y < 120; y += cell) {
+            const double d =
+                std::hypot(std::max({x0 - x, 0.0, x - x1}), std::max({y0 - y, 0.0, y - y1}));
+            want += std::max(0.0, level - d - Ground(x, y)) * cell * cell;
+        }
     EXPECT_NEAR(PrismsBetween(graded, ground), want, 1e-4 * want);
 }
 
