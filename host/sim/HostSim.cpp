@@ -124,14 +124,11 @@ GSHandle Memory::AllocateHandle(GSSize size, int flags)
 
 GSHandle Memory::CopyHandle(const char* bytes, GSSize size)
 {
-    if (size < 0 || ShouldFail()) return nullptr;
-    char* block = static_cast<char*>(std::malloc(size_t(size) + 1));
-    if (block == nullptr) return nullptr;
-    if (size > 0) std::memcpy(block, bytes, size_t(size));
-    block[size] = 0;
-    AdviseLargePages(block, size_t(size));
-    GSHandle handle = new char*(block);
-    handles.Put(handle, size_t(size));
+    // Not cleared: every byte is written, and the spare one ends it.
+    GSHandle handle = AllocateHandle(size, 0);
+    if (handle == nullptr) return nullptr;
+    if (size > 0) std::memcpy(*handle, bytes, size_t(size));
+    (*handle)[size] = 0;
     return handle;
 }
 
