@@ -17,26 +17,33 @@ namespace sim {
 
 namespace {
 
-bool SameCoords(const std::vector<API_Coord3D>& a, const std::vector<API_Coord3D>& b)
+// The plan's points in the order they are merged: the rings', the lines',
+// the loose points'; until visit answers false.
+template <typename Visit>
+bool EachPlanPoint(const MeshPlan& plan, Visit visit)
 {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
-}
-
-bool SameLines(const std::vector<std::vector<API_Coord3D>>& a,
-               const std::vector<std::vector<API_Coord3D>>& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!SameCoords(a[i], b[i])) return false;
+    for (const auto* lines : {&plan.contours, &plan.levelLines})
+        for (const auto& line : *lines)
+            for (const API_Coord3D& c : line)
+                if (!visit(c)) return false;
+    for (const API_Coord3D& c : plan.levelPoints)
+        if (!visit(c)) return false;
     return true;
 }
 
-// Bit for bit, so that the triangulation would come out the same.
-bool SamePlan(const MeshPlan& a, const MeshPlan& b)
+std::vector<size_t> PlanLengths(const MeshPlan& plan)
 {
-    return SameLines(a.contours, b.contours) && SameLines(a.levelLines, b.levelLines) &&
-           SameCoords(a.levelPoints, b.levelPoints);
+    std::vector<size_t> lengths;
+    for (const auto* lines : {&plan.contours, &plan.levelLines})
+        for (const auto& line : *lines) lengths.push_back(line.size());
+    lengths.push_back(plan.levelPoints.size());
+    return lengths;
+}
+
+// Bit for bit, so that the triangulation would come out the same.
+bool Same(const API_Coord3D& a, const API_Coord3D& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 size_t PlanPoints(const MeshPlan& plan)
@@ -1067,6 +1074,32 @@ MeshPlan Model3D::PlanOf(const API_Guid& guid, const API_MeshType& mesh)
     return plan;
 }
 
+Model3D::KeptPlan::KeptPlan(const MeshPlan& plan, const MeshSurface& surface)
+    : rings(plan.contours.size()), lengths(PlanLengths(plan))
+{
+    // The crossings' vertices come after the points'.
+    const size_t given = surface.vertices.size() - surface.crossings.size();
+    size_t next = 0;
+    EachPlanPoint(plan, [&](const API_Coord3D& c) {
+        const bool vertex = next < given && Same(c, surface.vertices[next]);
+        fromVertex.push_back(vertex);
+        if (vertex)
+            ++next;
+        else
+            others.push_back(c);
+        return true;
+    });
+}
+
+bool Model3D::KeptPlan::Is(const MeshPlan& plan, const MeshSurface& surface) const
+{
+    if (plan.contours.size() != rings || PlanLengths(plan) != lengths) return false;
+    size_t at = 0, next = 0, other = 0;
+    return EachPlanPoint(plan, [&](const API_Coord3D& c) {
+        return Same(c, fromVertex[at++] ? surface.vertices[next++] : others[other++]);
+    });
+}
+
 std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached& cached)
 {
     surfaceCancelled = false;
@@ -1079,7 +1112,7 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     bool cancelled = false;
     const auto ask = [&] { return cancelled = host.Reports().UserCancelled(); };
     std::shared_ptr<const MeshSurface> surface;
-    if (shared.surface && SamePlan(plan, shared.plan)) {
+    if (shared.surface && shared.plan.Is(plan, *shared.surface)) {
         // The same plan gives the same triangles: taken, and the user asked
         // as a triangulation this long would have asked.
         if (PlanPoints(plan) >= kMeshAskEvery) ask();
@@ -1087,12 +1120,12 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
     } else {
         auto made = std::make_shared<MeshSurface>();
         // The plan goes once its points are merged, for the triangulation to
-        // take its room; the one kept for the next surface asked for is read
-        // again after, into room the triangulation gave back.
+        // take its room; it is read again after, into room the triangulation
+        // gave back, for what the surface does not hold of it to be kept.
         if (!TriangulateMesh(std::move(plan), made.get(), &meshWorkspace, ask)) made.reset();
         if (!cancelled && made) {
             shared = SharedSurface{};
-            shared.plan = PlanOf(guid, record->mesh);
+            shared.plan = KeptPlan(PlanOf(guid, record->mesh), *made);
             shared.surface = made;
         }
         surface = made;

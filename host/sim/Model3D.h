@@ -357,10 +357,23 @@ private:
     std::shared_ptr<const ElementModel> currentModel;
     const Body3D* currentBody = nullptr;
     MeshWorkspace meshWorkspace;
+    // A plan kept beside the surface made from it, bit for bit: most of its
+    // points are the surface's vertices as given, in order, and only the
+    // others are kept (a million points' plan is 24 MB).
+    struct KeptPlan {
+        KeptPlan() = default;
+        KeptPlan(const MeshPlan& plan, const MeshSurface& surface);
+        bool Is(const MeshPlan& plan, const MeshSurface& surface) const;
+
+        size_t rings = 0;
+        std::vector<size_t> lengths;      // the rings', the lines', the loose points'
+        std::vector<bool> fromVertex;     // per point: it is the next vertex
+        std::vector<API_Coord3D> others;  // the points that are not, in order
+    };
     // The plan triangulated last, its surface and the surface's cells: a
     // mesh of the same plan (a copy of the terrain) takes them as they are.
     struct SharedSurface {
-        MeshPlan plan;
+        KeptPlan plan;
         std::shared_ptr<const MeshSurface> surface;
         std::shared_ptr<const SurfaceCells> cells;
         std::shared_ptr<TriangleFinder> finder;

@@ -680,12 +680,9 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     size_t total = plan.levelPoints.size();
     for (const auto& ring : plan.contours) total += ring.size();
     for (const auto& line : plan.levelLines) total += line.size();
-    // The surface's faces are sized first, at most what the points can make
-    // (a planar graph's, before crossings): they take room freed before the
-    // call. The vertices take the sorted points' room later, and the edges
-    // the triangulation's once it has gone.
-    surface->triangles.reserve(2 * total);
-    surface->triangleEdges.reserve(2 * total);
+    // The surface's arrays are each taken in the room of one the call has
+    // let go: the triangles in the sorted points', the vertices in the
+    // triangulation's faces', the edges in the triangulation's.
     // The big arrays are the call's own: each goes back as soon as it is done
     // with, for the next to take its room rather than fresh memory.
     MergedPoints points;
@@ -750,6 +747,10 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     // steps after this one rather than staying until the next surface.
     std::optional<MeshCdt> made(std::in_place);
     MeshCdt& cdt = *made;
+    // n points make 2n - 2 faces, the infinite ones too, before crossings:
+    // their blocks, taken before the vertices', lie together, so that the
+    // room they give back holds the surface's vertices whole.
+    cdt.tds().faces().reserve(2 * std::max<size_t>(points.Size(), 1) - 2);
     std::vector<VertexHandle> handles(points.Size());
     std::vector<double>& heights = points.heights;
     cdt.heights = &heights;
@@ -770,9 +771,10 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
             hint = v->face();
         }
         Release(placed);
-        // The vertices take the room of the points just let go, before
-        // anything smaller splits it.
-        surface->vertices.reserve(handles.size());
+        // The triangles, at most two a point before crossings, take the
+        // room of the points just let go (as many bytes), before anything
+        // smaller splits it.
+        surface->triangles.reserve(2 * handles.size());
     }
     // Outline edges first: a crossing takes its height from the first
     // constraint through it.
@@ -831,28 +833,20 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     std::sort(crossingVertices.begin(), crossingVertices.end(),
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
     // A point merged into another, or one given twice, shares its vertex:
-    // the vertex goes out once, at the place of its source.
-    surface->vertices.reserve(handles.size() + crossingVertices.size());
-    auto add = [&](VertexHandle v) {
-        v->info().output = Int32(surface->vertices.size());
-        surface->vertices.push_back({v->point().x(), v->point().y(), cdt.Height(v)});
-    };
+    // the vertex goes out once, at the place of its source. Numbered here,
+    // written once the faces have gone.
+    Int32 vertexCount = 0;
     for (size_t i = 0; i < handles.size(); ++i) {
         if (i + 2 * kAhead < handles.size()) __builtin_prefetch(&*handles[i + 2 * kAhead], 1);
         const VertexHandle v = handles[i];
-        if (v->info().source == Int32(i) && shown(v)) add(v);
+        if (v->info().source == Int32(i) && shown(v)) v->info().output = vertexCount++;
     }
-    for (VertexHandle v : crossingVertices) {
-        add(v);
-        surface->crossings.push_back(surface->vertices.back());
-    }
-    if (surface->vertices.empty()) return false;
-    cdt.heights = nullptr;
-    Release(heights);
+    for (VertexHandle v : crossingVertices) v->info().output = vertexCount++;
+    if (vertexCount == 0) return false;
     Release(handles);
 
-    // Crossings can make more than the room sized first: sized once again
-    // then, as growing by doubling copies them again and again.
+    // Crossings can make more triangles than the room sized first: sized
+    // once again then, as growing by doubling copies them again and again.
     surface->triangles.reserve(insideFaces);
     surface->triangleEdges.reserve(insideFaces);
     // Each edge is numbered by the first triangle that has it; the second
@@ -892,9 +886,22 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
                 surface->border.push_back({tri[size_t(k)], tri[size_t((k + 1) % 3)], edgeCount});
         }
     });
+    // The faces go first, for the vertices to take their room; the
+    // triangulation's vertices are read in the order they lie.
+    cdt.tds().faces().clear();
+    surface->vertices.resize(size_t(vertexCount));
+    for (auto v = cdt.tds().vertices_begin(); v != cdt.tds().vertices_end(); ++v) {
+        const Int32 output = v->info().output;
+        if (output >= 0)
+            surface->vertices[size_t(output)] = {v->point().x(), v->point().y(), cdt.Height(v)};
+    }
+    for (VertexHandle v : crossingVertices)
+        surface->crossings.push_back(surface->vertices[size_t(v->info().output)]);
+    cdt.heights = nullptr;
+    Release(heights);
+    made.reset();
     // The edges, in the order they were numbered, take the room the
     // triangulation gives back rather than fresh memory.
-    made.reset();
     surface->edges.reserve(size_t(edgeCount));
     for (size_t t = 0; t < surface->triangles.size(); ++t)
         for (size_t k = 0; k < 3; ++k)

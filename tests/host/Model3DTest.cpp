@@ -568,6 +568,39 @@ TEST_F(Model3DTest, AMeshOfThePlanTriangulatedLastTakesItsSurfaceAndStillAnswers
     EXPECT_EQ(host.Models().GroundOf(copy.header.guid), host.Models().GroundOf(first.header.guid));
 }
 
+// Only the very same plan takes the surface triangulated last, also where
+// the plan differs in a point the surface does not hold: one merged into
+// another, one outside the outline, or where its lines break.
+TEST_F(Model3DTest, APlanThatDiffersAtAllIsTriangulatedAnew)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 10, 10, 0.0)};
+    // Two lines that cross, a point given twice (the second merged into the
+    // first) and a point outside the outline.
+    shape.levelLines = {{{2, 2, 1.0}, {8, 8, 4.0}},
+                        {{2, 8, 2.0}, {8, 2, 3.0}},
+                        {{5, 7, 1.5}},
+                        {{5, 7, 2.5}},
+                        {{20, 20, 9.0}}};
+    MeshShape higher = shape;
+    higher.levelLines[0][1].z = std::nextafter(4.0, 5.0);
+    MeshShape merged = shape;
+    merged.levelLines[3][0].z = 2.75;
+    MeshShape outside = shape;
+    outside.levelLines[4][0].x = 21.0;
+    MeshShape rebroken = shape;
+    rebroken.levelLines[0].push_back(rebroken.levelLines[1][0]);
+    rebroken.levelLines[1].erase(rebroken.levelLines[1].begin());
+    for (const MeshShape* other : {&higher, &merged, &outside, &rebroken}) {
+        const API_Element first = CreateMesh(shape);
+        const auto ground = host.Models().GroundOf(first.header.guid);
+        ASSERT_NE(ground, nullptr);
+        ASSERT_EQ(ground->crossings.size(), 1u);
+        EXPECT_EQ(host.Models().GroundOf(CreateMesh(shape).header.guid).get(), ground.get());
+        EXPECT_NE(host.Models().GroundOf(CreateMesh(*other).header.guid).get(), ground.get());
+    }
+}
+
 TEST_F(Model3DTest, ChangedMeshGetsNewBodiesAndTheOldOnesAreGone)
 {
     MeshShape shape;
