@@ -125,6 +125,7 @@ private:
     // point's sets its number and height, a line's stays as cleared.
     ElementTag pointTag;
     ElementTag lineTag;
+    TagWriter tags;
 };
 
 bool Placer::Create(API_Element& element, API_ElementMemo* memo)
@@ -151,7 +152,7 @@ bool Placer::CreatePoint(const API_Coord3D& p, bool tagged)
         ++result.surveyPointsThereAlready;
     pointTag.number = import.pointSettings.counter;
     pointTag.value = p.z;
-    return pointTag.Write(TagKind::TerrainPoint, element);
+    return tags.Write(pointTag, TagKind::TerrainPoint, element);
 }
 
 bool Placer::CreateConstraint(const API_Coord3D& a, const API_Coord3D& b)
@@ -165,7 +166,7 @@ bool Placer::CreateConstraint(const API_Coord3D& a, const API_Coord3D& b)
     element.line.end = Plan(b.x, b.y);
     if (!Create(element, nullptr)) return false;
     RegisterCreatedElement(element);
-    return lineTag.Write(TagKind::ConstraintLine, element);
+    return tags.Write(lineTag, TagKind::ConstraintLine, element);
 }
 
 bool Placer::CreateSwarm(const SOSIData& object)
