@@ -306,7 +306,7 @@ TagWriter::~TagWriter()
 
 bool TagWriter::Write(const ElementTag& tag, TagKind kind, const API_Element& element)
 {
-    const bool was3D = CurrentWindowIs3D();
+    const bool was3D = !no3DWindow && CurrentWindowIs3D();
     if (block == nullptr)
         block = BMAllocateHandle(kBlockSize, ALLOCATE_CLEAR, 0);
     else

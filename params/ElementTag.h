@@ -140,9 +140,13 @@ public:
     TagWriter& operator=(const TagWriter&) = delete;
 
     bool Write(const ElementTag& tag, TagKind kind, const API_Element& element);
+    // Told by a caller that brings no window forward while it writes that
+    // the 3D window is not in front, the writer no longer asks the host.
+    void KnowNo3DWindow() { no3DWindow = true; }
 
 private:
     GSHandle block = nullptr;
+    bool no3DWindow = false;
 };
 
 // The host's text form of the GUID; the empty text when it cannot be made.
