@@ -296,18 +296,27 @@ bool ElementTag::FillMembers(TagKind kind, const ElementTagRecord& block, bool s
 
 bool ElementTag::Write(TagKind kind, const API_Element& element)
 {
-    const bool was3D = CurrentWindowIs3D();
-    GSHandle block = BMAllocateHandle(kBlockSize, ALLOCATE_CLEAR, 0);
+    return TagWriter().Write(*this, kind, element);
+}
+
+TagWriter::~TagWriter()
+{
+    if (block != nullptr) BMKillHandle(&block);
+}
+
+bool TagWriter::Write(const ElementTag& tag, TagKind kind, const API_Element& element)
+{
+    const bool was3D = !no3DWindow && CurrentWindowIs3D();
+    if (block == nullptr)
+        block = BMAllocateHandle(kBlockSize, ALLOCATE_CLEAR, 0);
+    else
+        std::memset(*block, 0, kBlockSize);
     if (block == nullptr) return false;
-    if (was3D && MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) {
-        BMKillHandle(&block);
-        return false;
-    }
+    if (was3D && MakeDatabaseCurrent(APIWind_FloorPlan) != NoError) return false;
     // The host keeps a copy; the block stays ours.
-    const bool stored =
-        FillBlock(kind, *reinterpret_cast<ElementTagRecord*>(*block)) && StoreBlock(element, block);
+    const bool stored = tag.FillBlock(kind, *reinterpret_cast<ElementTagRecord*>(*block)) &&
+                        StoreBlock(element, block);
     if (was3D) MakeDatabaseCurrent(APIWind_3DModel);
-    BMKillHandle(&block);
     return stored;
 }
 

@@ -121,11 +121,32 @@ public:
     double meshNumber3 = 0.0;
 
 private:
+    friend class TagWriter;
     bool FillBlock(TagKind kind, ElementTagRecord& block) const;
     // Without fill, only whether the fields of the kind read; nothing changes.
     bool FillMembers(TagKind kind, const ElementTagRecord& block, bool splitNumber,
                      bool fill = true);
     bool FetchBlock(const API_Element& element, bool onFloorPlan, API_ElementUserData* record);
+};
+
+// Writes tags as ElementTag::Write does, through one block it keeps: an
+// import writes a tag for each of a million elements, and a block taken from
+// the host and given back for each costs more than filling it.
+class TagWriter {
+public:
+    TagWriter() = default;
+    ~TagWriter();
+    TagWriter(const TagWriter&) = delete;
+    TagWriter& operator=(const TagWriter&) = delete;
+
+    bool Write(const ElementTag& tag, TagKind kind, const API_Element& element);
+    // Told by a caller that brings no window forward while it writes that
+    // the 3D window is not in front, the writer no longer asks the host.
+    void KnowNo3DWindow() { no3DWindow = true; }
+
+private:
+    GSHandle block = nullptr;
+    bool no3DWindow = false;
 };
 
 // The host's text form of the GUID; the empty text when it cannot be made.

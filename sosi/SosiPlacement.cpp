@@ -13,6 +13,7 @@
 #include "APIParams.h"
 #include "HostAPI.h"
 #include "foundation/CoordLists.h"
+#include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/ProgressWindow.h"
 #include "foundation/Tolerances.h"
@@ -119,17 +120,20 @@ private:
     Int16 currentPen = 1;
     Int16 currentSecondPen = 1;
     bool constraintFlag = false;
+    bool no3DWindow = false;  // asked once, before the elements are made
     // The elements of the KURVE being made, for its group.
     GS::Array<API_Guid>* gathered = nullptr;
     // The tags written, cleared once: a survey holds a million of them. A
     // point's sets its number and height, a line's stays as cleared.
     ElementTag pointTag;
     ElementTag lineTag;
+    TagWriter tags;
 };
 
 bool Placer::Create(API_Element& element, API_ElementMemo* memo)
 {
-    const GSErrCode err = CreateElementAndSelect(&element, memo, memo != nullptr);
+    const GSErrCode err = no3DWindow ? CreateElementWithout3D(&element, memo, memo != nullptr)
+                                     : CreateElementAndSelect(&element, memo, memo != nullptr);
     if (err != NoError) return false;
     ++result.createdElements;
     if (gathered != nullptr) gathered->Push(element.header.guid);
@@ -151,7 +155,7 @@ bool Placer::CreatePoint(const API_Coord3D& p, bool tagged)
         ++result.surveyPointsThereAlready;
     pointTag.number = import.pointSettings.counter;
     pointTag.value = p.z;
-    return pointTag.Write(TagKind::TerrainPoint, element);
+    return tags.Write(pointTag, TagKind::TerrainPoint, element);
 }
 
 bool Placer::CreateConstraint(const API_Coord3D& a, const API_Coord3D& b)
@@ -165,7 +169,7 @@ bool Placer::CreateConstraint(const API_Coord3D& a, const API_Coord3D& b)
     element.line.end = Plan(b.x, b.y);
     if (!Create(element, nullptr)) return false;
     RegisterCreatedElement(element);
-    return lineTag.Write(TagKind::ConstraintLine, element);
+    return tags.Write(lineTag, TagKind::ConstraintLine, element);
 }
 
 bool Placer::CreateSwarm(const SOSIData& object)
@@ -625,6 +629,10 @@ GSErrCode Placer::CreateAll()
         defaultLineType = gAppData->generalSettings.sosiValue;
     }
     gOwnElementCreation = true;
+    // Nothing below brings a window forward: a survey makes two million
+    // elements, and each would ask twice which window is in front.
+    no3DWindow = !IsCurrentWindow3D();
+    if (no3DWindow) tags.KnowNo3DWindow();
     if (import.mode == SosiMode_Worksheet && worksheetExisted && import.addToWorksheet == 0) {
         // Overwrite: everything but the coordinate locator, whose offset the
         // import may have just taken.

@@ -914,7 +914,8 @@ bool ConstraintLinesMayCross()
             if (found || kind[size_t(a)] == 2 || kind[size_t(b)] == 2) return;
             const PlanEnds& lineA = lines[size_t(a)];
             const PlanEnds& lineB = lines[size_t(b)];
-            if (ShareEnd(lineA, lineB) || !LinesCross(lineA, lineB)) return;
+            // Most neighbours cross nowhere: that test is the cheaper to fail.
+            if (!LinesCross(lineA, lineB) || ShareEnd(lineA, lineB)) return;
             found = constraint(a) && constraint(b);
         });
     return found;
@@ -953,7 +954,7 @@ Int32 RemoveEveryCrossing()
         cells.ForLaterNeighbours(a, [&](Int32 b) {
             if (deleted[size_t(b)]) return;
             const PlanLine& lineB = lines[size_t(b)];
-            if (ShareEnd(lineA, lineB) || !LinesCross(lineA, lineB)) return;
+            if (!LinesCross(lineA, lineB) || ShareEnd(lineA, lineB)) return;
             deleted[size_t(b)] = 1;
             doomed.Push(lineB.guid);
         });

@@ -75,6 +75,11 @@ GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bo
     return SelectElementByGuid(element->header, true) ? NoError : kErrNotDone;
 }
 
+GSErrCode CreateElementWithout3D(API_Element* element, API_ElementMemo* memo, bool disposeMemo)
+{
+    return Create(element, memo, disposeMemo);
+}
+
 GSErrCode GetElementMemo(API_ElementMemo* memo, const API_Element& element)
 {
     if (memo == nullptr) return APIERR_BADPARS;

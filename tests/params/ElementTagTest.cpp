@@ -268,6 +268,35 @@ TEST_F(ElementTagTest, EveryKindWritesItsBytesAndReadsThemBack)
     ExpectNoLeaks();
 }
 
+TEST_F(ElementTagTest, AWriterStoresEachTagAloneThroughTheBlockItKeeps)
+{
+    {
+        // A full point tag, then tags with less: nothing of an earlier tag
+        // may stay in the kept block.
+        ElementTag full;
+        FillAll(full);
+        ElementTag point;
+        point.value = 1.5;
+        const struct {
+            const ElementTag& tag;
+            TagKind kind;
+            std::vector<char> stored;
+        } rows[] = {
+            {full, TagKind::TerrainPoint,
+             Block({{1, "1234.57"}, {27, "Station42"}, {603, "note"}}, '1')},
+            {ElementTag(), TagKind::ConstraintLine, Block({}, '2')},
+            {point, TagKind::TerrainPoint, Block({{1, "1.5"}}, '1')},
+        };
+        TagWriter writer;
+        for (const auto& row : rows) {
+            const API_Element element = NewHotspot();
+            ASSERT_TRUE(writer.Write(row.tag, row.kind, element));
+            EXPECT_EQ(StoredBlock(element), row.stored);
+        }
+    }
+    ExpectNoLeaks();
+}
+
 TEST_F(ElementTagTest, DitchTagReadAndWrittenAgainKeepsItsOwner)
 {
     const API_Element element = NewHotspot();
