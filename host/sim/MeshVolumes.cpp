@@ -66,7 +66,15 @@ public:
     double Integrate(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
                      int depth) const
     {
-        const API_Coord3D ab = Middle(a, b), bc = Middle(b, c), ca = Middle(c, a);
+        return Integrate(a, b, c, Middle(a, b), Middle(b, c), Middle(c, a), depth);
+    }
+
+private:
+    // With the middles of its edges: a piece's inner edges are two pieces'.
+    double Integrate(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
+                     const API_Coord3D& ab, const API_Coord3D& bc, const API_Coord3D& ca,
+                     int depth) const
+    {
         const double area = 0.5 * std::fabs(Cross(a, b, c));
         const double wide = std::max({Length(a, b), Length(b, c), Length(c, a)});
         const double stray =
@@ -103,11 +111,13 @@ public:
             split = split || bend;
         }
         if (!split) return area * (ab.z + bc.z + ca.z) / 3;
-        return Integrate(a, ab, ca, depth + 1) + Integrate(ab, b, bc, depth + 1) +
-               Integrate(ca, bc, c, depth + 1) + Integrate(ab, bc, ca, depth + 1);
+        const API_Coord3D abca = Middle(ab, ca), abbc = Middle(ab, bc), bcca = Middle(bc, ca);
+        return Integrate(a, ab, ca, Middle(a, ab), abca, Middle(ca, a), depth + 1) +
+               Integrate(ab, b, bc, Middle(ab, b), Middle(b, bc), abbc, depth + 1) +
+               Integrate(ca, bc, c, bcca, Middle(bc, c), Middle(c, ca), depth + 1) +
+               Integrate(ab, bc, ca, abbc, bcca, abca, depth + 1);
     }
 
-private:
     // Whether a line where a body bends lies within the piece's width.
     bool NearBend(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
                   double wide) const
