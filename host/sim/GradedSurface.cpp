@@ -160,7 +160,8 @@ double Refinement::GradedAt(double x, double y, double groundZ) const
     mix ^= mix >> 29;
     if (asked.empty()) asked.resize(size_t(1) << kAskedBits);
     Asked& known = asked[size_t((mix * 0x9e3779b97f4a7c15ull) >> (64 - kAskedBits))];
-    if (known.known && known.at == at) return known.z;
+    if (known.known && known.at[0] == at[0] && known.at[1] == at[1] && known.at[2] == at[2])
+        return known.z;
     // The ground keeps its digits where the links leave it.
     const double ground = base + groundZ, graded = GradedHeight(all, x, y, ground);
     known = {at, graded == ground ? groundZ : graded - base, true};
