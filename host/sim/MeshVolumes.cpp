@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -49,12 +50,27 @@ double Cross(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
+// A link's surface at a sample while one triangle is integrated: a piece's
+// corners are its parent's samples, and each is weighed again for every link.
+struct SurfaceAt {
+    const GradedOperation* op = nullptr;
+    UInt64 x = 0, y = 0;
+    UInt64 triangle = 0;
+    double value = 0;
+};
+constexpr int kSurfacesBits = 10;
+
 class Integrator {
 public:
     Integrator(const std::vector<const GradedOperation*>& operations, double groundGradientX,
                double groundGradientY, double groundAt0)
         : operations(operations), gx(groundGradientX), gy(groundGradientY), g0(groundAt0)
     {
+        // A surface kept for another triangle is none of this one's.
+        thread_local UInt64 triangles = 0;
+        triangle = ++triangles;
+        thread_local std::vector<SurfaceAt> kept(size_t(1) << kSurfacesBits);
+        surfaces = kept.data();
     }
 
     double Difference(double x, double y) const
@@ -159,9 +175,21 @@ private:
     // A link's surface less the ground, or an infinity where it has none.
     double Surface(const GradedOperation& op, double x, double y) const
     {
+        const UInt64 bx = std::bit_cast<UInt64>(x), by = std::bit_cast<UInt64>(y);
+        UInt64 mix = bx * 0x9e3779b97f4a7c15ull + by * 0xc2b2ae3d27d4eb4full +
+                     UInt64(reinterpret_cast<uintptr_t>(&op)) * 0x165667b19e3779f9ull;
+        mix ^= mix >> 29;
+        SurfaceAt& known = surfaces[size_t((mix * 0x9e3779b97f4a7c15ull) >> (64 - kSurfacesBits))];
+        if (known.triangle == triangle && known.op == &op && known.x == bx && known.y == by)
+            return known.value;
         const double ground = g0 + gx * x + gy * y;
-        if (op.cut) return op.reach.Holds(x, y) ? op.body->Cut(x, y, kAbove) - ground : kOpen;
-        return op.reach.Holds(x, y) ? op.body->Fill(x, y, -kAbove) - ground : -kOpen;
+        double value = 0;
+        if (op.cut)
+            value = op.reach.Holds(x, y) ? op.body->Cut(x, y, kAbove) - ground : kOpen;
+        else
+            value = op.reach.Holds(x, y) ? op.body->Fill(x, y, -kAbove) - ground : -kOpen;
+        known = {&op, bx, by, triangle, value};
+        return value;
     }
 
     // Where every link's surface is a plane over the piece, the graded
@@ -333,6 +361,8 @@ private:
 
     const std::vector<const GradedOperation*>& operations;
     double gx, gy, g0;
+    UInt64 triangle = 0;
+    SurfaceAt* surfaces = nullptr;
 };
 
 }  // namespace
