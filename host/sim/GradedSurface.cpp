@@ -59,6 +59,8 @@ constexpr double kHair = 1e-9;
 constexpr double kReachPiece = 1.0;
 // A ray is followed in steps of this, as far as the links change the ground.
 constexpr double kRayStep = 0.25;
+// A check asks the links that reach this near its triangle.
+constexpr double kNearLinks = 0.1;
 // The graded heights asked last kept: 2^kAskedBits of them.
 constexpr int kAskedBits = 12;
 // Two bodies' surfaces are taken to meet where they lie this near.
@@ -149,6 +151,7 @@ Refinement::Refinement(const MeshSurface& groundSurface, double base,
         for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
     for (const GradedOperation& op : operations)
         if (op.reach.Meets(mesh)) all.push_back(&op);
+    asking = &all;
 }
 
 double Refinement::GradedAt(double x, double y, double groundZ) const
@@ -163,7 +166,7 @@ double Refinement::GradedAt(double x, double y, double groundZ) const
     if (known.known && known.at[0] == at[0] && known.at[1] == at[1] && known.at[2] == at[2])
         return known.z;
     // The ground keeps its digits where the links leave it.
-    const double ground = base + groundZ, graded = GradedHeight(all, x, y, ground);
+    const double ground = base + groundZ, graded = GradedHeight(*asking, x, y, ground);
     known = {at, graded == ground ? groundZ : graded - base, true};
     return known.z;
 }
@@ -1169,6 +1172,20 @@ bool Refinement::Check(Int32 t)
                       &p2 = points[size_t(tri.v[2])];
     if (Flat(p0, p1, p2)) return Trim(t);
     if (!(Shape(p0, p1, p2) > kFlat) && Trim(t)) return true;
+    // Every height asked below lies on the triangle or a step's band off
+    // it: a link whose reach misses the box round it holds none of them.
+    PlanBox box;
+    for (const API_Coord3D* q : {&p0, &p1, &p2}) box.Add(q->x, q->y);
+    box = box.Grown(kNearLinks);
+    nearby.clear();
+    for (const GradedOperation* op : all)
+        if (op->reach.Meets(box)) nearby.push_back(op);
+    struct Asking {
+        const std::vector<const GradedOperation*>*& asking;
+        const std::vector<const GradedOperation*>* was;
+        ~Asking() { asking = was; }
+    } restore{asking, asking};
+    asking = &nearby;
     const API_Coord3D* p[3];
     double h[3];
     bool changed = false;

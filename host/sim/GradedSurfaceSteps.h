@@ -171,6 +171,10 @@ private:
         bool known = false;
     };
     mutable std::vector<Asked> asked;
+    // The links asked for graded heights: all, or while Check runs those
+    // that reach near its triangle.
+    const std::vector<const GradedOperation*>* asking = nullptr;
+    std::vector<const GradedOperation*> nearby;
 };
 
 }  // namespace sim::grading
