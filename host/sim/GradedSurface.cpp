@@ -1,10 +1,12 @@
 #include "GradedSurface.h"
 #include "GradedSurfaceSteps.h"
 #include "HostSim.h"
+#include "PairTable.h"
 #include "SurfaceCells.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -57,6 +59,10 @@ constexpr double kHair = 1e-9;
 constexpr double kReachPiece = 1.0;
 // A ray is followed in steps of this, as far as the links change the ground.
 constexpr double kRayStep = 0.25;
+// A check asks the links that reach this near its triangle.
+constexpr double kNearLinks = 0.1;
+// The graded heights asked last kept: 2^kAskedBits of them.
+constexpr int kAskedBits = 12;
 // Two bodies' surfaces are taken to meet where they lie this near.
 constexpr double kMeeting = 1e-6;
 // A meeting is told from either side this far off it.
@@ -145,13 +151,24 @@ Refinement::Refinement(const MeshSurface& groundSurface, double base,
         for (const API_Coord3D& v : groundSurface.vertices) mesh.Add(v.x, v.y);
     for (const GradedOperation& op : operations)
         if (op.reach.Meets(mesh)) all.push_back(&op);
+    asking = &all;
 }
 
 double Refinement::GradedAt(double x, double y, double groundZ) const
 {
+    const std::array<UInt64, 3> at{std::bit_cast<UInt64>(x), std::bit_cast<UInt64>(y),
+                                   std::bit_cast<UInt64>(groundZ)};
+    UInt64 mix = at[0] * 0x9e3779b97f4a7c15ull + at[1] * 0xc2b2ae3d27d4eb4full +
+                 at[2] * 0x165667b19e3779f9ull;
+    mix ^= mix >> 29;
+    if (asked.empty()) asked.resize(size_t(1) << kAskedBits);
+    Asked& known = asked[size_t((mix * 0x9e3779b97f4a7c15ull) >> (64 - kAskedBits))];
+    if (known.known && known.at[0] == at[0] && known.at[1] == at[1] && known.at[2] == at[2])
+        return known.z;
     // The ground keeps its digits where the links leave it.
-    const double ground = base + groundZ, graded = GradedHeight(all, x, y, ground);
-    return graded == ground ? groundZ : graded - base;
+    const double ground = base + groundZ, graded = GradedHeight(*asking, x, y, ground);
+    known = {at, graded == ground ? groundZ : graded - base, true};
+    return known.z;
 }
 
 double Refinement::Height(Int32 v) const
@@ -1155,6 +1172,20 @@ bool Refinement::Check(Int32 t)
                       &p2 = points[size_t(tri.v[2])];
     if (Flat(p0, p1, p2)) return Trim(t);
     if (!(Shape(p0, p1, p2) > kFlat) && Trim(t)) return true;
+    // Every height asked below lies on the triangle or a step's band off
+    // it: a link whose reach misses the box round it holds none of them.
+    PlanBox box;
+    for (const API_Coord3D* q : {&p0, &p1, &p2}) box.Add(q->x, q->y);
+    box = box.Grown(kNearLinks);
+    nearby.clear();
+    for (const GradedOperation* op : all)
+        if (op->reach.Meets(box)) nearby.push_back(op);
+    struct Asking {
+        const std::vector<const GradedOperation*>*& asking;
+        const std::vector<const GradedOperation*>* was;
+        ~Asking() { asking = was; }
+    } restore{asking, asking};
+    asking = &nearby;
     const API_Coord3D* p[3];
     double h[3];
     bool changed = false;
@@ -1403,7 +1434,10 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
     const auto pairKey = [](Int32 a, Int32 b) {
         return (UInt64(UInt32(std::min(a, b))) << 32) | UInt32(std::max(a, b));
     };
-    std::unordered_map<UInt64, Int32> numbered;
+    PairTable<Int32> numbered;
+    size_t regionPieces = 0;
+    for (const UInt32 o : changedOrigins) regionPieces += pieces[o].size();
+    numbered.Reserve(2 * regionPieces + 3);
     for (const UInt32 o : changedOrigins) {
         const UInt32 g = groundOf[o];
         for (size_t k = 0; k < 3; ++k) {
@@ -1411,7 +1445,8 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
             const Int32 kept = renumbered[size_t(std::abs(e) - 1)];
             if (kept == 0) continue;
             const auto& ends = groundSurface.edges[size_t(std::abs(e) - 1)];
-            numbered.emplace(pairKey(ends[0], ends[1]), kept);
+            const auto [at, fresh] = numbered.Emplace(pairKey(ends[0], ends[1]));
+            if (fresh) *at = kept;
         }
     }
     for (const UInt32 o : changedOrigins)
@@ -1423,14 +1458,14 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
             std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();
             for (size_t k = 0; k < 3; ++k) {
                 const Int32 a = corners[k], b = corners[(k + 1) % 3];
-                const auto [at, fresh] = numbered.emplace(pairKey(a, b), 0);
+                const auto [at, fresh] = numbered.Emplace(pairKey(a, b));
                 if (fresh) {
                     out->edges.push_back({a, b});
-                    at->second = Int32(out->edges.size());
-                    if (tri.n[k] == kOutline) out->border.push_back({a, b, at->second});
+                    *at = Int32(out->edges.size());
+                    if (tri.n[k] == kOutline) out->border.push_back({a, b, *at});
                 }
-                const auto& ends = out->edges[size_t(at->second - 1)];
-                edges[k] = ends[0] == a ? at->second : -at->second;
+                const auto& ends = out->edges[size_t(*at - 1)];
+                edges[k] = ends[0] == a ? *at : -*at;
             }
         }
 }

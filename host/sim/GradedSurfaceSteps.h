@@ -162,6 +162,19 @@ private:
     // How often each triangle was turned.
     std::vector<UInt8> turns;
     size_t turned = 0;
+    // The graded heights asked last, by their point's bits: a triangle
+    // checked again after a neighbour's split, or split itself, asks most of
+    // its samples again soon after.
+    struct Asked {
+        std::array<UInt64, 3> at{};
+        double z = 0;
+        bool known = false;
+    };
+    mutable std::vector<Asked> asked;
+    // The links asked for graded heights: all, or while Check runs those
+    // that reach near its triangle.
+    const std::vector<const GradedOperation*>* asking = nullptr;
+    std::vector<const GradedOperation*> nearby;
 };
 
 }  // namespace sim::grading

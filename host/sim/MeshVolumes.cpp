@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -49,12 +50,27 @@ double Cross(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
+// A link's surface at a sample while one triangle is integrated: a piece's
+// corners are its parent's samples, and each is weighed again for every link.
+struct SurfaceAt {
+    const GradedOperation* op = nullptr;
+    UInt64 x = 0, y = 0;
+    UInt64 triangle = 0;
+    double value = 0;
+};
+constexpr int kSurfacesBits = 10;
+
 class Integrator {
 public:
     Integrator(const std::vector<const GradedOperation*>& operations, double groundGradientX,
                double groundGradientY, double groundAt0)
         : operations(operations), gx(groundGradientX), gy(groundGradientY), g0(groundAt0)
     {
+        // A surface kept for another triangle is none of this one's.
+        thread_local UInt64 triangles = 0;
+        triangle = ++triangles;
+        thread_local std::vector<SurfaceAt> kept(size_t(1) << kSurfacesBits);
+        surfaces = kept.data();
     }
 
     double Difference(double x, double y) const
@@ -66,7 +82,15 @@ public:
     double Integrate(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
                      int depth) const
     {
-        const API_Coord3D ab = Middle(a, b), bc = Middle(b, c), ca = Middle(c, a);
+        return Integrate(a, b, c, Middle(a, b), Middle(b, c), Middle(c, a), depth);
+    }
+
+private:
+    // With the middles of its edges: a piece's inner edges are two pieces'.
+    double Integrate(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
+                     const API_Coord3D& ab, const API_Coord3D& bc, const API_Coord3D& ca,
+                     int depth) const
+    {
         const double area = 0.5 * std::fabs(Cross(a, b, c));
         const double wide = std::max({Length(a, b), Length(b, c), Length(c, a)});
         const double stray =
@@ -103,11 +127,13 @@ public:
             split = split || bend;
         }
         if (!split) return area * (ab.z + bc.z + ca.z) / 3;
-        return Integrate(a, ab, ca, depth + 1) + Integrate(ab, b, bc, depth + 1) +
-               Integrate(ca, bc, c, depth + 1) + Integrate(ab, bc, ca, depth + 1);
+        const API_Coord3D abca = Middle(ab, ca), abbc = Middle(ab, bc), bcca = Middle(bc, ca);
+        return Integrate(a, ab, ca, Middle(a, ab), abca, Middle(ca, a), depth + 1) +
+               Integrate(ab, b, bc, Middle(ab, b), Middle(b, bc), abbc, depth + 1) +
+               Integrate(ca, bc, c, bcca, Middle(bc, c), Middle(c, ca), depth + 1) +
+               Integrate(ab, bc, ca, abbc, bcca, abca, depth + 1);
     }
 
-private:
     // Whether a line where a body bends lies within the piece's width.
     bool NearBend(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
                   double wide) const
@@ -149,9 +175,21 @@ private:
     // A link's surface less the ground, or an infinity where it has none.
     double Surface(const GradedOperation& op, double x, double y) const
     {
+        const UInt64 bx = std::bit_cast<UInt64>(x), by = std::bit_cast<UInt64>(y);
+        UInt64 mix = bx * 0x9e3779b97f4a7c15ull + by * 0xc2b2ae3d27d4eb4full +
+                     UInt64(reinterpret_cast<uintptr_t>(&op)) * 0x165667b19e3779f9ull;
+        mix ^= mix >> 29;
+        SurfaceAt& known = surfaces[size_t((mix * 0x9e3779b97f4a7c15ull) >> (64 - kSurfacesBits))];
+        if (known.triangle == triangle && known.op == &op && known.x == bx && known.y == by)
+            return known.value;
         const double ground = g0 + gx * x + gy * y;
-        if (op.cut) return op.reach.Holds(x, y) ? op.body->Cut(x, y, kAbove) - ground : kOpen;
-        return op.reach.Holds(x, y) ? op.body->Fill(x, y, -kAbove) - ground : -kOpen;
+        double value = 0;
+        if (op.cut)
+            value = op.reach.Holds(x, y) ? op.body->Cut(x, y, kAbove) - ground : kOpen;
+        else
+            value = op.reach.Holds(x, y) ? op.body->Fill(x, y, -kAbove) - ground : -kOpen;
+        known = {&op, bx, by, triangle, value};
+        return value;
     }
 
     // Where every link's surface is a plane over the piece, the graded
@@ -323,6 +361,8 @@ private:
 
     const std::vector<const GradedOperation*>& operations;
     double gx, gy, g0;
+    UInt64 triangle = 0;
+    SurfaceAt* surfaces = nullptr;
 };
 
 }  // namespace

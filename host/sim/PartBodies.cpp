@@ -653,14 +653,15 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
     // Squared distances while searching.
     Nearest best;
     bool bestUpright = true;
+    // Squared distances: a tie of kTie in the distance, taken when the best
+    // changes rather than at every part weighed.
+    double tie = 0.0;
     const double limit2 = limit * limit;
     const auto consider = [&](size_t i) {
         const BorderPart& part = parts[i];
         Nearest n = OnSegment(part.a, part.b, x, y);
         if (n.distance > limit2) return;
         const bool upright = !channel && part.tanCut == kNone && part.tanFill == kNone;
-        // Squared distances: a tie of kTie in the distance.
-        const double tie = best.distance == kNone ? 0.0 : 2 * kTie * std::sqrt(best.distance);
         const bool better = best.distance == kNone || n.distance < best.distance - tie ||
                             (n.distance <= best.distance + tie &&
                              (upright != bestUpright ? !upright : i < best.part));
@@ -668,6 +669,7 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
         n.part = i;
         best = n;
         bestUpright = upright;
+        tie = 2 * kTie * std::sqrt(best.distance);
     };
     if (parts.size() <= kScanned) {
         for (size_t i = 0; i < parts.size(); ++i) consider(i);

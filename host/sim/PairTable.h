@@ -1,0 +1,80 @@
+// Values by a pair of vertex numbers packed in 64 bits, as the grading looks
+// its edges up: open addressing with linear probing in flat arrays at a load
+// of at most a half, so that millions of edges cost no allocation each. No
+// entry is erased; all go at once.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+template <typename T>
+class PairTable {
+public:
+    // Room for n entries without growing.
+    void Reserve(size_t n)
+    {
+        if (2 * n > keys.size()) Rehash(std::bit_ceil(std::max<size_t>(2 * n, 16)));
+    }
+
+    const T* Find(std::uint64_t key) const
+    {
+        if (count == 0) return nullptr;
+        for (size_t at = Home(key);; at = (at + 1) & mask) {
+            if (keys[at] == key) return &values[at];
+            if (keys[at] == kEmpty) return nullptr;
+        }
+    }
+
+    // The value of key, and whether it is new (then value-initialised);
+    // valid until the next entry is added.
+    std::pair<T*, bool> Emplace(std::uint64_t key)
+    {
+        if ((count + 1) * 2 > keys.size()) Rehash(std::max<size_t>(16, keys.size() * 2));
+        size_t at = Home(key);
+        for (; keys[at] != kEmpty; at = (at + 1) & mask)
+            if (keys[at] == key) return {&values[at], false};
+        keys[at] = key;
+        values[at] = T{};
+        ++count;
+        return {&values[at], true};
+    }
+
+    void Clear()
+    {
+        if (count == 0) return;
+        std::fill(keys.begin(), keys.end(), kEmpty);
+        count = 0;
+    }
+
+private:
+    // No pair of vertex numbers packs to this: both would be -1.
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
+
+    size_t Home(std::uint64_t key) const { return size_t((key * 0x9e3779b97f4a7c15ull) >> shift); }
+
+    void Rehash(size_t size)
+    {
+        std::vector<std::uint64_t> oldKeys(size, kEmpty);
+        std::vector<T> oldValues(size);
+        oldKeys.swap(keys);
+        oldValues.swap(values);
+        mask = size - 1;
+        shift = 64 - std::countr_zero(size);
+        count = 0;
+        for (size_t i = 0; i < oldKeys.size(); ++i)
+            if (oldKeys[i] != kEmpty) *Emplace(oldKeys[i]).first = std::move(oldValues[i]);
+    }
+
+    std::vector<std::uint64_t> keys;
+    std::vector<T> values;
+    size_t count = 0, mask = 0;
+    int shift = 64;
+};
+
+}  // namespace sim
