@@ -496,8 +496,9 @@ void PartBody::AddTurnRays(const std::vector<API_Coord3D>& path)
     for (size_t i = 0; i + 1 < dirs.size(); ++i) {
         const API_Coord& u = dirs[i];
         const API_Coord& v = dirs[i + 1];
-        const double turn = u.x * v.y - u.y * v.x;
-        if (turn == 0) continue;
+        // Straight on to rounding, no side is inside.
+        const double turn = std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y);
+        if (!(std::fabs(turn) > 1e-9)) continue;
         // The two legs' normals on the inner side.
         const double side = turn > 0 ? 1.0 : -1.0;
         const double ux = side * (-u.y - v.y), uy = side * (u.x + v.x);
