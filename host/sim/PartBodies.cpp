@@ -233,6 +233,7 @@ std::shared_ptr<PartBody> PartBody::Channel(const std::vector<API_Coord3D>& path
     body->Finish();
     body->narrowest = 2 * std::max(halfTop, halfBottom);
     if (halfBottom > 0) body->AddBottomEdge(path);
+    body->AddTurnRays(path);
     return body;
 }
 
@@ -271,6 +272,7 @@ std::shared_ptr<PartBody> PartBody::Profiled(const std::vector<API_Coord3D>& pat
         edges.push_back(p.s1);
     }
     for (double e : edges) body->AddOffsetLine(path, e);
+    body->AddTurnRays(path);
     // The square ends, where the section stands upright.
     for (const API_Coord3D* end : {&path.front(), &path.back()}) {
         const API_Coord3D& a = end == &path.front() ? path[0] : path[path.size() - 2];
@@ -464,13 +466,10 @@ void PartBody::AddBottomEdge(const std::vector<API_Coord3D>& path)
                 arc(at[i + 1], right, turn);
             } else if (turn < 0) {
                 mitred = true;
-                // Inside: where the two sides' edges meet, and from there
-                // the line where their slopes meet.
+                // Inside: where the two sides' edges meet (the line where
+                // their slopes meet is the turn's ray).
                 const double h = std::tan(-turn / 2);
                 add(at[i + 1], std::cos(right) - h * u[i].x, std::sin(right) - h * u[i].y);
-                const double ux = std::cos(right) + u[i + 1].y, uy = std::sin(right) - u[i + 1].x;
-                const double length = std::hypot(ux, uy);
-                if (length > 0) rays.push_back({ring.back(), ux / length, uy / length});
             }
         }
     };
@@ -483,6 +482,29 @@ void PartBody::AddBottomEdge(const std::vector<API_Coord3D>& path)
     // Each point at the body's own bottom height.
     for (API_Coord3D& p : ring) p.z = NearestPart(p.x, p.y, 2 * b + 1).z;
     creases.push_back(std::move(ring));
+}
+
+void PartBody::AddTurnRays(const std::vector<API_Coord3D>& path)
+{
+    // Inside a turn the nearest path point jumps from one leg to the other
+    // on the line halving the turn, right from its vertex: the bottom's
+    // height steps there where the legs' grades differ, and the sides'
+    // slopes meet on it.
+    std::vector<API_Coord3D> nodes;
+    std::vector<API_Coord> dirs;
+    DistinctNodes(path, &nodes, &dirs);
+    for (size_t i = 0; i + 1 < dirs.size(); ++i) {
+        const API_Coord& u = dirs[i];
+        const API_Coord& v = dirs[i + 1];
+        // Straight on to rounding, no side is inside.
+        const double turn = std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y);
+        if (!(std::fabs(turn) > 1e-9)) continue;
+        // The two legs' normals on the inner side.
+        const double side = turn > 0 ? 1.0 : -1.0;
+        const double ux = side * (-u.y - v.y), uy = side * (u.x + v.x);
+        const double length = std::hypot(ux, uy);
+        if (length > 0) rays.push_back({nodes[i + 1], ux / length, uy / length});
+    }
 }
 
 void PartBody::AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped)

@@ -68,7 +68,8 @@ public:
     // sides' slopes meet, out of a straight one where the border's height
     // bends (or its slope starts) the normal, out of a strip's end corners
     // its end lines (its slopes stop there), round a channel's ends and
-    // turns a fan.
+    // turns a fan, inside its turns the line halving the turn from the
+    // path's vertex (the nearest path point jumps from leg to leg there).
     struct Ray {
         API_Coord3D from;
         double ux, uy;
@@ -196,6 +197,7 @@ private:
     size_t legs = 0;
     void AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped);
     void AddBottomEdge(const std::vector<API_Coord3D>& path);
+    void AddTurnRays(const std::vector<API_Coord3D>& path);
 
     // Buckets of parts and triangles over the box.
     struct Buckets {

@@ -1493,6 +1493,63 @@ TEST(GradedSurfaceStepsTest, ASideStepsOnlyWhereItStandsUpright)
     }
 }
 
+TEST(GradedSurfaceStepsTest, InsideAChannelsTurnItsStepOrBendGoesInFromTheVertex)
+{
+    // A channel 2.5 m below the plane ground turning right by 1.2 radians:
+    // inside the turn the nearest path point jumps from one leg to the
+    // other on the line halving the turn, right from the vertex. Where its
+    // bottom falls on through the turn, the height steps there (by 0.23 of
+    // the distance from the vertex at a fall of 20 %); where it falls into
+    // the turn from both sides, it bends there.
+    const sim::MeshSurface ground = PlaneGround();
+    const API_Coord3D turn{100.3, 100.2, Ground(100.3, 100.2) - 2.5};
+    const double heading[2] = {0.35, -0.85};
+    const auto path = [&](double before, double after) {
+        std::vector<API_Coord3D> nodes;
+        for (const double along : {-40.0, 0.0, 40.0}) {
+            const double a = heading[along > 0];
+            nodes.push_back({turn.x + along * std::cos(a), turn.y + along * std::sin(a),
+                             turn.z + std::fabs(along) * (along < 0 ? before : after)});
+        }
+        return nodes;
+    };
+    // A flat bottom 1 m wide whose sides rise at 1:1, drawn or not.
+    const std::vector<PartBody::SectionPiece> section{
+        {-3.5, -0.5, 3.0, 0.0}, {-0.5, 0.5, 0.0, 0.0}, {0.5, 3.5, 0.0, 3.0}};
+    const struct {
+        const char* name;
+        std::shared_ptr<PartBody> body;
+        bool steps;
+    } cases[] = {
+        {"falling on", PartBody::Channel(path(0.2, -0.2), 1.5, 0.5, 1.0), true},
+        {"falling on, drawn", PartBody::Profiled(path(0.2, -0.2), section), true},
+        {"falling into the turn", PartBody::Channel(path(0.2, 0.2), 1.5, 0.5, 1.0), false},
+    };
+    // The line halving the turn, into it.
+    const double hx = std::cos(heading[1]) - std::cos(heading[0]),
+                 hy = std::sin(heading[1]) - std::sin(heading[0]), h = std::hypot(hx, hy);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.body);
+        std::vector<GradedOperation> cut(1);
+        cut[0].body = c.body, cut[0].identity = 1;
+        sim::SetReaches(cut, 80, 130);
+        sim::grading::Refinement r(ground, 0.0, cut);
+        r.TakeReached();
+        r.InsertLines();
+        EXPECT_TRUE(Linked(r));
+        // Out to where the sides meet the ground, some 3 m off.
+        for (double d = 0.05; d < 2.9; d += 0.13) {
+            SCOPED_TRACE(d);
+            const double x = turn.x + d * hx / h, y = turn.y + d * hy / h;
+            EXPECT_EQ(r.NearStep(x, y), c.steps);
+            if (!c.steps) {
+                EXPECT_TRUE(OnAnEdge(r, x, y));
+            }
+        }
+    }
+}
+
 TEST(GradedSurfaceStepsTest, WhereAHairpinsLegsDivideTheCutItsStepGoesIn)
 {
     // A road 8 m wide sunk 10-20 m into the plane ground, turning back on
