@@ -1157,6 +1157,48 @@ TEST(GradedSurfaceTest, WhereAStraightSidesHeightBendsItsSlopeBendsOnTheNormal)
     EXPECT_LT(m.worst, kDrawn) << m.where;
 }
 
+TEST(GradedSurfaceTest, WhereASideCutsALittleTheGroundBetweenItsCutAndItsFillIsDrawn)
+{
+    // A level strip at 110 m along y = 100, cutting at 49 degrees and
+    // filling at 26, on a plane ground falling south at 1.11, steeper than
+    // the fill: its south edge lies 0.15 m under the ground at x = 60, less
+    // eastwards and on it at x = 110. South of that edge the cut's slope
+    // climbs to the ground, then the fill's falls away from it, a wedge of
+    // untouched ground a few centimetres wide between them that runs out
+    // at x = 110, near the edge and between any samples of a triangle
+    // reaching out from it.
+    const double tanCut = std::tan(49 * M_PI / 180), tanFill = std::tan(26 * M_PI / 180);
+    const auto ground = [](double x, double y) {
+        return 110.15 - 0.003 * (x - 60) + 1.11 * (y - 99.5);
+    };
+    sim::MeshPlan plan;
+    plan.contours.push_back({{0, 60, ground(0, 60)},
+                             {200, 60, ground(200, 60)},
+                             {200, 140, ground(200, 140)},
+                             {0, 140, ground(0, 140)}});
+    sim::MeshSurface groundSurface;
+    ASSERT_TRUE(sim::TriangulateMesh(plan, &groundSurface));
+    const auto level = [](double x, double y) { return API_Coord3D{x, y, 110.0}; };
+    const auto strip =
+        PartBody::Strip({level(40, 100.5), level(160, 100.5)}, {level(40, 99.5), level(160, 99.5)},
+                        tanCut, tanFill, tanCut, tanFill);
+    ASSERT_TRUE(strip);
+    std::vector<GradedOperation> ops = CutThenFill(strip);
+    sim::SetReaches(ops, 0, 250);
+    sim::MeshSurface graded;
+    sim::GradeSurface(groundSurface, 0.0, ops, &graded);
+    // South of the edge, in squares of 1 m.
+    Miss worst;
+    for (double x0 = 55; x0 < 115; x0 += 1) {
+        const Miss m = Missed(graded, 0.01, 100, x0, 98.6, [&](double x, double y, size_t) {
+            const double d = std::max(0.0, 99.5 - y);
+            return std::max(std::min(ground(x, y), 110 + d * tanCut), 110 - d * tanFill);
+        });
+        if (m.worst > worst.worst) worst = m;
+    }
+    EXPECT_LT(worst.worst, kDrawn) << worst.where;
+}
+
 // The plan distance from (x, y) to a convex ring, 0 inside it.
 double ToRing(const std::vector<API_Coord>& ring, double x, double y)
 {
