@@ -137,6 +137,61 @@ bool SameShape(const PartBody& a, const PartBody& b)
     return true;
 }
 
+// The line where two planes meet, o + t d for t0 <= t <= t1 within both
+// regions and the box; false where it is no longer than kShortest there.
+struct MeetingLine {
+    double ox = 0, oy = 0, dx = 0, dy = 0, t0 = 0, t1 = 0;
+};
+
+bool Meeting(const PartBody::Plane& a, const PartBody::Plane& b, const PlanBox& within,
+             MeetingLine* line)
+{
+    // z_a - z_b = f + h . (p - a.at) vanishes on the line.
+    const double hx = a.gx - b.gx, hy = a.gy - b.gy, h = std::hypot(hx, hy);
+    if (!(h > 1e-9)) return false;
+    const double f = a.at.z - (b.at.z + b.gx * (a.at.x - b.at.x) + b.gy * (a.at.y - b.at.y));
+    const double ox = a.at.x - f * hx / (h * h), oy = a.at.y - f * hy / (h * h);
+    const double dx = -hy / h, dy = hx / h;
+    // At + t rate >= 0 for each region's side and the box's.
+    double t0 = -std::numeric_limits<double>::infinity(), t1 = -t0;
+    const auto keep = [&](double at, double rate) {
+        if (rate > 0)
+            t0 = std::max(t0, -at / rate);
+        else if (rate < 0)
+            t1 = std::min(t1, -at / rate);
+        else if (at < 0)
+            t1 = t0 - 1;
+    };
+    for (const auto* region : {&a.region, &b.region})
+        for (size_t k = 0; k < region->size() && t0 <= t1; ++k) {
+            const API_Coord& e0 = (*region)[k];
+            const API_Coord& e1 = (*region)[(k + 1) % region->size()];
+            const double ex = e1.x - e0.x, ey = e1.y - e0.y;
+            keep(ex * (oy - e0.y) - ey * (ox - e0.x), ex * dy - ey * dx);
+        }
+    keep(ox - within.x0, dx), keep(within.x1 - ox, -dx);
+    keep(oy - within.y0, dy), keep(within.y1 - oy, -dy);
+    *line = {ox, oy, dx, dy, t0, t1};
+    return t1 - t0 > kShortest;
+}
+
+// The plane of a ground triangle over it, at absolute heights; false for
+// one of no area.
+bool GroundPlane(const MeshSurface& surface, UInt32 triangle, double base, PartBody::Plane* plane)
+{
+    const auto& t = surface.triangles[triangle];
+    const API_Coord3D& u = surface.vertices[size_t(t[0])];
+    const API_Coord3D& v = surface.vertices[size_t(t[1])];
+    const API_Coord3D& w = surface.vertices[size_t(t[2])];
+    const double area = Orient(u, v, w.x, w.y);
+    if (!(area > 0)) return false;
+    plane->at = {u.x, u.y, base + u.z};
+    plane->gx = ((v.z - u.z) * (w.y - u.y) - (w.z - u.z) * (v.y - u.y)) / area;
+    plane->gy = ((v.x - u.x) * (w.z - u.z) - (w.x - u.x) * (v.z - u.z)) / area;
+    plane->region = {{u.x, u.y}, {v.x, v.y}, {w.x, w.y}};
+    return true;
+}
+
 }  // namespace
 
 namespace grading {
@@ -928,45 +983,29 @@ void Refinement::InsertLines()
 void Refinement::Meet(const PartBody::Plane& a, const PartBody::Plane& b, const PlanBox& within,
                       std::vector<API_Coord>* ends)
 {
-    // z_a - z_b = f + h . (p - a.at) vanishes on the line o + t d.
-    const double hx = a.gx - b.gx, hy = a.gy - b.gy, h = std::hypot(hx, hy);
-    if (!(h > 1e-9)) return;
-    const double f = a.at.z - (b.at.z + b.gx * (a.at.x - b.at.x) + b.gy * (a.at.y - b.at.y));
-    const double ox = a.at.x - f * hx / (h * h), oy = a.at.y - f * hy / (h * h);
-    const double dx = -hy / h, dy = hx / h;
-    // The line within both regions and the box: at + t rate >= 0 for each.
-    double t0 = -std::numeric_limits<double>::infinity(), t1 = -t0;
-    const auto keep = [&](double at, double rate) {
-        if (rate > 0)
-            t0 = std::max(t0, -at / rate);
-        else if (rate < 0)
-            t1 = std::min(t1, -at / rate);
-        else if (at < 0)
-            t1 = t0 - 1;
-    };
-    for (const auto* region : {&a.region, &b.region})
-        for (size_t k = 0; k < region->size() && t0 <= t1; ++k) {
-            const API_Coord& e0 = (*region)[k];
-            const API_Coord& e1 = (*region)[(k + 1) % region->size()];
-            const double ex = e1.x - e0.x, ey = e1.y - e0.y;
-            keep(ex * (oy - e0.y) - ey * (ox - e0.x), ex * dy - ey * dx);
-        }
-    keep(ox - within.x0, dx), keep(within.x1 - ox, -dx);
-    keep(oy - within.y0, dy), keep(within.y1 - oy, -dy);
-    if (!(t1 - t0 > kShortest)) return;
+    MeetingLine line;
+    if (!Meeting(a, b, within, &line)) return;
+    const double ox = line.ox, oy = line.oy, dx = line.dx, dy = line.dy, t0 = line.t0, t1 = line.t1;
     // The stretches where the graded height is the one plane's on one side
     // of the line and the other's on the other: there it bends on the line.
+    // 1 where the height there is the plane's, 0 where not, -1 off the
+    // terrain, where it may be either: a stretch that crosses the outline
+    // runs on across it, so that it ends on the outline, not a hair inside.
     const auto side = [&](double x, double y, const PartBody::Plane& plane) {
         double g = 0;
-        if (!GroundAt(x, y, &g)) return false;
+        if (!GroundAt(x, y, &g)) return -1;
         const double z = plane.at.z + plane.gx * (x - plane.at.x) + plane.gy * (y - plane.at.y);
-        return std::fabs(GradedHeight(all, x, y, base + g) - z) <= kMeeting;
+        return std::fabs(GradedHeight(all, x, y, base + g) - z) <= kMeeting ? 1 : 0;
     };
-    const double sx = kMeetingSide * hx / h, sy = kMeetingSide * hy / h;
+    const double sx = kMeetingSide * dy, sy = -kMeetingSide * dx;
     const auto active = [&](double t) {
         const double x = ox + t * dx, y = oy + t * dy;
-        return (side(x + sx, y + sy, a) && side(x - sx, y - sy, b)) ||
-               (side(x + sx, y + sy, b) && side(x - sx, y - sy, a));
+        const int a1 = side(x + sx, y + sy, a), b2 = side(x - sx, y - sy, b);
+        const int b1 = side(x + sx, y + sy, b), a2 = side(x - sx, y - sy, a);
+        const auto apart = [](int one, int other) {
+            return one != 0 && other != 0 && (one == 1 || other == 1);
+        };
+        return apart(a1, b2) || apart(b1, a2);
     };
     // Where a stretch begins or ends, to a hair.
     const auto edge = [&](double in, double out) {
@@ -1012,11 +1051,15 @@ void Refinement::InsertMeetings()
         for (size_t j = i + 1; j < all.size(); ++j) {
             const GradedOperation& p = *all[i];
             const GradedOperation& q = *all[j];
-            if (SameShape(*p.body, *q.body)) continue;
             const PlanBox both{std::max({p.reach.x0, q.reach.x0, mesh.x0}),
                                std::max({p.reach.y0, q.reach.y0, mesh.y0}),
                                std::min({p.reach.x1, q.reach.x1, mesh.x1}),
                                std::min({p.reach.y1, q.reach.y1, mesh.y1})};
+            if (SameShape(*p.body, *q.body)) {
+                if (p.cut != q.cut && !both.Empty())
+                    InsertGroundBetween(planes[p.cut ? i : j], planes[p.cut ? j : i], both);
+                continue;
+            }
             if (both.Empty()) continue;
             for (const PartBody::Plane& a : planes[i])
                 for (const PartBody::Plane& b : planes[j]) {
@@ -1027,26 +1070,60 @@ void Refinement::InsertMeetings()
                     // of one surface between them, as narrow there.
                     for (const API_Coord& e : ends)
                         cells.ForEachNear(PlanBox{e.x, e.y, e.x, e.y}, [&](UInt32 o) {
-                            const auto& t = groundSurface.triangles[groundOf[o]];
-                            const API_Coord3D& u = groundSurface.vertices[size_t(t[0])];
-                            const API_Coord3D& v = groundSurface.vertices[size_t(t[1])];
-                            const API_Coord3D& w = groundSurface.vertices[size_t(t[2])];
-                            const double area = Orient(u, v, w.x, w.y);
-                            if (!(area > 0)) return;
-                            const double spare = -kSnap * std::sqrt(area);
-                            if (Orient(u, v, e.x, e.y) < spare || Orient(v, w, e.x, e.y) < spare ||
-                                Orient(w, u, e.x, e.y) < spare)
-                                return;
-                            const PartBody::Plane ground{
-                                {u.x, u.y, base + u.z},
-                                ((v.z - u.z) * (w.y - u.y) - (w.z - u.z) * (v.y - u.y)) / area,
-                                ((v.x - u.x) * (w.z - u.z) - (w.x - u.x) * (v.z - u.z)) / area,
-                                {{u.x, u.y}, {v.x, v.y}, {w.x, w.y}}};
+                            PartBody::Plane ground{};
+                            if (!GroundPlane(groundSurface, groundOf[o], base, &ground)) return;
+                            const auto& r = ground.region;
+                            const auto orient = [&](size_t k, double x, double y) {
+                                return Orient(r[k].x, r[k].y, r[(k + 1) % 3].x, r[(k + 1) % 3].y, x,
+                                              y);
+                            };
+                            const double spare = -kSnap * std::sqrt(orient(0, r[2].x, r[2].y));
+                            for (size_t k = 0; k < 3; ++k)
+                                if (orient(k, e.x, e.y) < spare) return;
                             Meet(a, ground, both, nullptr);
                             Meet(b, ground, both, nullptr);
                         });
                 }
         }
+}
+
+void Refinement::InsertGroundBetween(const std::vector<PartBody::Plane>& cut,
+                                     const std::vector<PartBody::Plane>& fill,
+                                     const PlanBox& within)
+{
+    // A side that cuts a little into ground falling away from it faster
+    // than its fill's slope (or fills a little under ground rising faster
+    // than its cut's): out from the side its cut's face meets the ground and
+    // its fill's face leaves it again, a strip of ground between them as
+    // narrow as the side lies near the ground, and narrowing to nothing
+    // where the side crosses it, between any samples of a triangle reaching
+    // out from the side. Where a ground triangle holds both lines, they go
+    // in.
+    std::vector<UInt32> near;
+    for (const PartBody::Plane& c : cut) {
+        if (c.part < 0) continue;
+        const auto f = std::find_if(fill.begin(), fill.end(), [&](const PartBody::Plane& p) {
+            return p.part == c.part && p.side == c.side;
+        });
+        if (f == fill.end()) continue;
+        PlanBox box;
+        for (const API_Coord& e : c.region) box.Add(e.x, e.y);
+        box = {std::max(box.x0, within.x0), std::max(box.y0, within.y0),
+               std::min(box.x1, within.x1), std::min(box.y1, within.y1)};
+        near.clear();
+        cells.ForEachNear(box, [&](UInt32 o) { near.push_back(o); });
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        for (const UInt32 o : near) {
+            PartBody::Plane ground{};
+            MeetingLine line;
+            if (!GroundPlane(groundSurface, groundOf[o], base, &ground) ||
+                !Meeting(c, ground, box, &line) || !Meeting(*f, ground, box, &line))
+                continue;
+            Meet(c, ground, box, nullptr);
+            Meet(*f, ground, box, nullptr);
+        }
+    }
 }
 
 void Refinement::InsertSteps(std::vector<StepPiece>& pieces)

@@ -108,6 +108,12 @@ private:
     // Where two bodies' surfaces meet each other: the line their planes
     // share, as far as the graded height lies on both.
     void InsertMeetings();
+    // A body's cut and fill: where a ground triangle holds the lines where
+    // both faces of one sloped part's side meet it, both lines, as far as
+    // the graded height lies on the face on one side and on the ground on
+    // the other.
+    void InsertGroundBetween(const std::vector<PartBody::Plane>& cut,
+                             const std::vector<PartBody::Plane>& fill, const PlanBox& within);
     // The line where two planes meet, in the stretches within both planes'
     // regions and the box where the graded height is the one plane's on
     // one side and the other's on the other; where a stretch stops short

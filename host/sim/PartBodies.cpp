@@ -1060,9 +1060,13 @@ std::vector<PartBody::Plane> PartBody::Planes(bool cut, double reach) const
         if (tan == kNone) continue;
         const double k = cut ? tan : -tan;
         // Left of the part (side 1) the distance is (p - a) . (-uy, ux).
-        for (const double side : {1.0, -1.0})
+        for (const double side : {1.0, -1.0}) {
+            const size_t before = planes.size();
             add({part.a.x, part.a.y, part.a.z - k * offset}, along * ux - k * side * uy,
                 along * uy + k * side * ux, band(side * offset, side * (offset + reach)));
+            if (planes.size() > before)
+                planes.back().part = Int32(&part - parts.data()), planes.back().side = Int32(side);
+        }
     }
     return planes;
 }

@@ -89,6 +89,10 @@ public:
         API_Coord3D at;
         double gx, gy;
         std::vector<API_Coord> region;  // counter-clockwise
+        // A sloped part's face: the part's index and its side (1 left of
+        // it, -1 right), as the other surface's face there has them.
+        Int32 part = -1;
+        Int32 side = 0;
     };
     // The planes the surface is made of: a core's (over its box or its
     // triangles), each sloped part's face on either side of it out to

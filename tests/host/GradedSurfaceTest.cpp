@@ -1157,6 +1157,64 @@ TEST(GradedSurfaceTest, WhereAStraightSidesHeightBendsItsSlopeBendsOnTheNormal)
     EXPECT_LT(m.worst, kDrawn) << m.where;
 }
 
+// A level strip at 110 m along y = 100, cutting at 49 degrees and filling
+// at 26, on a plane ground falling south at 1.11, steeper than the fill:
+// its south edge lies 0.15 m under the ground at x = 60, less eastwards
+// and on it at x = 110. South of that edge the cut's slope climbs to the
+// ground, then the fill's falls away from it, a wedge of untouched ground
+// a few centimetres wide between them that runs out at x = 110, near the
+// edge and between any samples of a triangle reaching out from it. The
+// ground's west side runs aslant from (50, 60) to (70, 140), across the
+// strip and the wedge.
+struct LittleCut {
+    double tanCut = std::tan(49 * M_PI / 180), tanFill = std::tan(26 * M_PI / 180);
+    static double Height(double x, double y)
+    {
+        return 110.15 - 0.003 * (x - 60) + 1.11 * (y - 99.5);
+    }
+    sim::MeshSurface Mesh() const
+    {
+        sim::MeshPlan plan;
+        plan.contours.push_back({{50, 60, Height(50, 60)},
+                                 {200, 60, Height(200, 60)},
+                                 {200, 140, Height(200, 140)},
+                                 {70, 140, Height(70, 140)}});
+        sim::MeshSurface ground;
+        EXPECT_TRUE(sim::TriangulateMesh(plan, &ground));
+        return ground;
+    }
+    std::vector<GradedOperation> Operations() const
+    {
+        const auto level = [](double x, double y) { return API_Coord3D{x, y, 110.0}; };
+        std::vector<GradedOperation> ops = CutThenFill(
+            PartBody::Strip({level(40, 100.5), level(160, 100.5)},
+                            {level(40, 99.5), level(160, 99.5)}, tanCut, tanFill, tanCut, tanFill));
+        sim::SetReaches(ops, 0, 250);
+        return ops;
+    }
+    // South of the strip.
+    double Graded(double x, double y) const
+    {
+        const double d = std::max(0.0, 99.5 - y);
+        return std::max(std::min(Height(x, y), 110 + d * tanCut), 110 - d * tanFill);
+    }
+};
+
+TEST(GradedSurfaceTest, WhereASideCutsALittleTheGroundBetweenItsCutAndItsFillIsDrawn)
+{
+    const LittleCut cut;
+    sim::MeshSurface graded;
+    sim::GradeSurface(cut.Mesh(), 0.0, cut.Operations(), &graded);
+    // South of the edge, in squares of 1 m.
+    Miss worst;
+    for (double x0 = 61; x0 < 115; x0 += 1) {
+        const Miss m = Missed(graded, 0.01, 100, x0, 98.6,
+                              [&](double x, double y, size_t) { return cut.Graded(x, y); });
+        if (m.worst > worst.worst) worst = m;
+    }
+    EXPECT_LT(worst.worst, kDrawn) << worst.where;
+}
+
 // The plan distance from (x, y) to a convex ring, 0 inside it.
 double ToRing(const std::vector<API_Coord>& ring, double x, double y)
 {
@@ -1462,6 +1520,44 @@ TEST(GradedSurfaceStepsTest, WhereTwoBodiesMeetTheirLineGoesInAndTheToesFromWher
     for (double y = apex + 0.01; y < apex + 0.2; y += 0.02) {
         EXPECT_TRUE(OnAnEdge(r, yards.MeetAt(0, 2, y), y)) << y;
         EXPECT_TRUE(OnAnEdge(r, yards.MeetAt(1, 2, y), y)) << y;
+    }
+}
+
+TEST(GradedSurfaceStepsTest, WhereASlopeMeetsTheGroundAcrossTheOutlineItsLineEndsOnIt)
+{
+    const LittleCut cut;
+    const sim::MeshSurface ground = cut.Mesh();
+    const std::vector<GradedOperation> ops = cut.Operations();
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    EXPECT_TRUE(Linked(r));
+    // Signed distance from the west side, positive inside.
+    const double side = std::hypot(20.0, 80.0);
+    const auto inside = [&](double x, double y) { return (80 * (x - 50) - 20 * (y - 60)) / side; };
+    // Each line, where the cut's face (climbing at tanCut) and the fill's
+    // (falling at tanFill) meet the ground south of the strip, crosses
+    // the west side: a vertex goes in there, on it.
+    for (const double rate : {1.11 + cut.tanCut, 1.11 - cut.tanFill}) {
+        SCOPED_TRACE(rate);
+        double lo = 99, hi = 99.5;
+        const auto westAt = [](double y) { return 50 + 20 * (y - 60) / 80; };
+        const auto lineAt = [&](double x) { return 99.5 - (0.15 - 0.003 * (x - 60)) / rate; };
+        while (hi - lo > 1e-12) {
+            const double mid = 0.5 * (lo + hi);
+            (lineAt(westAt(mid)) > mid ? lo : hi) = mid;
+        }
+        const double cx = westAt(lo), cy = lo;
+        double nearest = 1;
+        for (const API_Coord3D& p : r.Points())
+            nearest = std::min(nearest, std::hypot(p.x - cx, p.y - cy));
+        EXPECT_LT(nearest, 1e-6) << cx << " " << cy;
+    }
+    // No vertex a hair inside the outline: a sliver along it would hold the
+    // outline's points only to its rounding.
+    for (const API_Coord3D& p : r.Points()) {
+        const double d = inside(p.x, p.y);
+        EXPECT_FALSE(d > 1e-9 && d < 1e-3) << p.x << " " << p.y << " " << d;
     }
 }
 
