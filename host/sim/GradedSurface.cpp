@@ -213,11 +213,8 @@ double Refinement::GradedAt(double x, double y, double groundZ) const
 {
     const std::array<UInt64, 3> at{std::bit_cast<UInt64>(x), std::bit_cast<UInt64>(y),
                                    std::bit_cast<UInt64>(groundZ)};
-    UInt64 mix = at[0] * 0x9e3779b97f4a7c15ull + at[1] * 0xc2b2ae3d27d4eb4full +
-                 at[2] * 0x165667b19e3779f9ull;
-    mix ^= mix >> 29;
     if (asked.empty()) asked.resize(size_t(1) << kAskedBits);
-    Asked& known = asked[size_t((mix * 0x9e3779b97f4a7c15ull) >> (64 - kAskedBits))];
+    Asked& known = asked[SlotOf(at[0], at[1], at[2], kAskedBits)];
     if (known.known && known.at[0] == at[0] && known.at[1] == at[1] && known.at[2] == at[2])
         return known.z;
     // The ground keeps its digits where the links leave it.

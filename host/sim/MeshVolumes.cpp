@@ -19,6 +19,7 @@
 #include "ElementDatabase.h"
 #include "HostSim.h"
 #include "Model3D.h"
+#include "PairTable.h"
 #include "SimText.h"
 #include "SurfaceCells.h"
 
@@ -176,10 +177,8 @@ private:
     double Surface(const GradedOperation& op, double x, double y) const
     {
         const UInt64 bx = std::bit_cast<UInt64>(x), by = std::bit_cast<UInt64>(y);
-        UInt64 mix = bx * 0x9e3779b97f4a7c15ull + by * 0xc2b2ae3d27d4eb4full +
-                     UInt64(reinterpret_cast<uintptr_t>(&op)) * 0x165667b19e3779f9ull;
-        mix ^= mix >> 29;
-        SurfaceAt& known = surfaces[size_t((mix * 0x9e3779b97f4a7c15ull) >> (64 - kSurfacesBits))];
+        SurfaceAt& known =
+            surfaces[SlotOf(bx, by, UInt64(reinterpret_cast<uintptr_t>(&op)), kSurfacesBits)];
         if (known.triangle == triangle && known.op == &op && known.x == bx && known.y == by)
             return known.value;
         const double ground = g0 + gx * x + gy * y;

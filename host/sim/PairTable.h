@@ -13,6 +13,16 @@
 
 namespace sim {
 
+// The slot among 2^bits of three words, for the small caches of what was
+// asked last: the same words always land in the same slot.
+inline size_t SlotOf(std::uint64_t a, std::uint64_t b, std::uint64_t c, int bits)
+{
+    std::uint64_t mix =
+        a * 0x9e3779b97f4a7c15ull + b * 0xc2b2ae3d27d4eb4full + c * 0x165667b19e3779f9ull;
+    mix ^= mix >> 29;
+    return size_t((mix * 0x9e3779b97f4a7c15ull) >> (64 - bits));
+}
+
 template <typename T>
 class PairTable {
 public:
