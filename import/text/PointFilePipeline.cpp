@@ -171,9 +171,9 @@ struct GridCellPoints {
 // dropped, later points not yet dropped are dropped while they lie within d
 // in x and y, and the scan for the point ends at the first later point left
 // standing that lies more than d further in x. The plain scan is quadratic
-// when many points share a column, so this one finds the end of each scan
-// with a max-tree over x and the near points in a grid of 2d cells; it drops
-// exactly what the plain scan drops.
+// when many points share a column, so a scan that goes on past a few points
+// finds its end with a max-tree over x and the near points in a grid of 2d
+// cells; it drops exactly what the plain scan drops.
 template <typename Points>
 class NearPointScan {
 public:
@@ -187,23 +187,33 @@ public:
     {
         // A negative or undefined distance holds no point near another.
         if (!(d > 0.0) || m < 2) return false;
-        // The cells first: their sort's keys are gone before the tree comes.
-        BuildCells();
-        BuildTree();
         bool any = false;
         for (Int32 i = 0; i < m; ++i) {
             if (dropped[size_t(i)] != 0 || !IsFinite(i)) continue;
-            const Int32 stop = FirstBeyond(i);
+            // Mostly the scan ends a few points on: those are tried in
+            // order, with no lookup, and the cells and the tree are made
+            // only once a scan goes further.
+            const Int32 last = m - i > kNearby ? i + kNearby : m;
+            const Int32 stop = ScanNearby(i, last, any);
+            if (stop >= 0) continue;
+            if (!indexed) {
+                // The cells first: their sort's keys are gone before the
+                // tree comes.
+                BuildCells();
+                BuildTree();
+                indexed = true;
+            }
+            const Int32 end = FirstBeyond(i, last);
             const CellKey home = KeyOf(i);
             // The three columns around the point's, each a run of cells
             // ordered by y.
             auto column = std::lower_bound(columns.begin(), columns.end() - 1, home.x - 1,
                                            [](const Column& c, Int64 x) { return c.x < x; });
             for (; column != columns.end() - 1 && column->x <= home.x + 1; ++column) {
-                Cell* const end = cells.data() + column[1].first;
-                for (Cell* cell = FirstCellFrom(cells.data() + column->first, end, home.y - 1);
-                     cell != end && cell->key.y <= home.y + 1; ++cell)
-                    any |= DropNear(i, stop, *cell);
+                Cell* const cellsEnd = cells.data() + column[1].first;
+                for (Cell* cell = FirstCellFrom(cells.data() + column->first, cellsEnd, home.y - 1);
+                     cell != cellsEnd && cell->key.y <= home.y + 1; ++cell)
+                    any |= DropNear(i, end, *cell);
             }
         }
         return any;
@@ -307,7 +317,7 @@ private:
         while (leaves < m) leaves *= 2;
         tree.assign(size_t(2 * leaves), -std::numeric_limits<double>::infinity());
         for (Int32 k = 0; k < m; ++k)
-            if (!std::isnan(p.X(k))) tree[size_t(leaves + k)] = p.X(k);
+            if (dropped[size_t(k)] == 0 && !std::isnan(p.X(k))) tree[size_t(leaves + k)] = p.X(k);
         for (Int32 node = leaves - 1; node >= 1; --node)
             tree[size_t(node)] = std::max(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
     }
@@ -320,21 +330,37 @@ private:
             tree[size_t(node)] = std::max(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
     }
 
-    // The first point after i left standing whose x lies more than d beyond
-    // point i's, or m. The test is the plain scan's own expression; it grows
-    // with x, so a subtree whose largest x fails it holds no such point.
-    Int32 FirstBeyond(Int32 i) const
+    // The plain scan of point i over the points before last: drops the
+    // points left standing within d, and gives the first one left standing
+    // whose x lies more than d beyond point i's, or m when the scan reached
+    // the end; -1 when the scan goes on past last. The test is the plain
+    // scan's own expression.
+    Int32 ScanNearby(Int32 i, Int32 last, bool& any)
+    {
+        const double xi = p.X(i);
+        const double yi = p.Y(i);
+        for (Int32 j = i + 1; j < last; ++j) {
+            if (dropped[size_t(j)] != 0) continue;
+            const double xj = p.X(j);
+            if (xj - xi > d) return j;
+            if (std::fabs(xi - xj) <= d && std::fabs(yi - p.Y(j)) <= d) {
+                Drop(j);
+                any = true;
+            }
+        }
+        return last == m ? m : -1;
+    }
+
+    // The first point after last left standing whose x lies more than d
+    // beyond point i's, or m, when none lies between i and last. The test
+    // grows with x, so a subtree whose largest x fails it holds no such
+    // point.
+    Int32 FirstBeyond(Int32 i, Int32 last) const
     {
         const double xi = p.X(i);
         auto beyond = [&](double x) { return x - xi > d; };
-        // Mostly a few points on: looked for there first, as the tree's
-        // leaves are, in a table too large for the cache.
-        constexpr Int32 kNearby = 64;
-        const Int32 last = m - i > kNearby ? i + kNearby : m;
-        for (Int32 j = i + 1; j < last; ++j)
-            if (dropped[size_t(j)] == 0 && beyond(p.X(j))) return j;
-        // Walk up from leaf i, looking at right siblings.
-        Int32 node = leaves + i;
+        // Walk up from the leaf before last, looking at right siblings.
+        Int32 node = leaves + last - 1;
         while (node > 1) {
             if ((node & 1) == 0 && beyond(tree[size_t(node + 1)])) {
                 node = node + 1;
@@ -345,6 +371,12 @@ private:
             node /= 2;
         }
         return m;
+    }
+
+    void Drop(Int32 j)
+    {
+        dropped[size_t(j)] = 1;
+        if (indexed) Remove(j);
     }
 
     bool DropNear(Int32 i, Int32 stop, Cell& cell)
@@ -361,8 +393,7 @@ private:
             }
             if (j > i && j < stop && std::fabs(centreX - p.X(j)) <= d &&
                 std::fabs(centreY - p.Y(j)) <= d) {
-                dropped[size_t(j)] = 1;
-                Remove(j);
+                Drop(j);
                 any = true;
                 list[at] = list[--cell.count];
                 continue;
@@ -372,10 +403,14 @@ private:
         return any;
     }
 
+    // Points a scan tries in order before it looks the rest up.
+    static constexpr Int32 kNearby = 64;
+
     Points p;
     Int32 m;
     double d;
     std::vector<char> dropped;
+    bool indexed = false;  // the cells and the tree are made
     Int32 leaves = 1;
     std::vector<double> tree;
     std::vector<Cell> cells;
