@@ -16,6 +16,7 @@
 #include "APIReport.h"
 #include "foundation/CoordinateBound.h"
 #include "foundation/ErrorAlert.h"
+#include "foundation/LibPartLookup.h"
 #include "foundation/Localization.h"
 #include "foundation/Tolerances.h"
 #include "import/ImportReport.h"
@@ -728,6 +729,12 @@ bool PlaceHotspots(PointFileReader& reader)
     const Int32 steps = total / kCreationStep + (remainder > 0 ? 1 : 0);
     const Int32 firstNumber = reader.pointSettings.counter;
 
+    // Nothing below brings a window forward: asked once, not twice for each
+    // of a million points.
+    const bool no3DWindow = !IsCurrentWindow3D();
+    TagWriter writer;
+    if (no3DWindow) writer.KnowNo3DWindow();
+
     const GSErrCode result = HostUndoableCommand(UndoName(), [&]() -> GSErrCode {
         ProgressWindow progress(Int16(std::min<Int32>(steps, INT16_MAX)));
         Int32 index = 0;
@@ -746,7 +753,10 @@ bool PlaceHotspots(PointFileReader& reader)
                 element.hotspot.position = {point.x - gProjectOffsetX, point.y - gProjectOffsetY};
                 // A point that fails does not end the step: the rest are
                 // still made, and the count tells the user what was lost.
-                if (CreateElementAndSelect(&element, nullptr, false) != NoError) {
+                const GSErrCode made = no3DWindow
+                                           ? CreateElementWithout3D(&element, nullptr, false)
+                                           : CreateElementAndSelect(&element, nullptr, false);
+                if (made != NoError) {
                     ++reader.pointsFailed;
                     continue;
                 }
@@ -758,7 +768,7 @@ bool PlaceHotspots(PointFileReader& reader)
                 tag.joinNumber = reader.overwriteCode;
                 tag.number = reader.pointSettings.counter;
                 tag.comment = point.comment;
-                if (!tag.Write(TagKind::TerrainPoint, element)) {
+                if (!writer.Write(tag, TagKind::TerrainPoint, element)) {
                     ++reader.pointsFailed;
                     continue;
                 }
