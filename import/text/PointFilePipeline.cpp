@@ -518,6 +518,15 @@ void RecomputeBox(PointFileReader& reader)
     }
 }
 
+// The keep-flagged entries of a bucket, in order.
+void KeptEntries(TextFilePtsCls& bucket, std::vector<TextFilePoint*>& entries)
+{
+    entries.clear();
+    const Int32 count = std::min(bucket.points.Count(), bucket.keep.Count());
+    for (Int32 k = 0; k < count; ++k)
+        if (bucket.keep[k]) entries.push_back(&bucket.points[k]);
+}
+
 void FilterNearPoints(PointFileReader& reader)
 {
     const Int32 bucketCount = reader.buckets.Count();
@@ -527,19 +536,55 @@ void FilterNearPoints(PointFileReader& reader)
     const bool filtering = !(std::fabs(d) < kCoincide);
     bool anyDropped = false;
 
-    // The points at most once in memory: room for all at once, and each
-    // bucket released once its points are taken.
     Int64 total = reader.points.Count();
     for (Int32 q = 0; q < bucketCount; ++q) total += reader.buckets[q].points.Count();
-    if (total <= INT32_MAX) reader.points.Reserve(Int32(total));
     std::vector<TextFilePoint*> sorted;
     std::vector<PointKey> keys;
+    if (filtering && bucketCount > 1) {
+        // A bucket's survivors stay where they were read until the pass over
+        // all points takes them, in the order the list of them would have:
+        // the points are made once, not once for the buckets and again for
+        // the whole.
+        std::vector<TextFilePoint*> all;
+        all.reserve(size_t(std::min<Int64>(total, INT32_MAX)));
+        for (Int32 k = 0; k < reader.points.Count(); ++k) all.push_back(&reader.points[k]);
+        for (Int32 q = 0; q < bucketCount; ++q) {
+            KeptEntries(reader.buckets[q], sorted);
+            SortByX(sorted, keys);
+            RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
+            anyDropped |= scan.Run();
+            for (size_t k = 0; k < keys.size(); ++k)
+                if (!scan.Dropped(Int32(k))) all.push_back(sorted[size_t(keys[k].at)]);
+            SetReadingProgress(reader, q + 1);
+            if (StopRequested(reader)) break;
+        }
+        if (reader.stoppedByUser) {
+            reader.buckets.Clear();
+            reader.points.Clear();
+            return;
+        }
+        std::vector<TextFilePoint*>().swap(sorted);
+        SortByX(all, keys);
+        RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
+        anyDropped |= scan.Run();
+        TQ_List<TextFilePoint> merged;
+        if (!AppendSurvivors(merged, all, &keys, &scan)) merged.Clear();
+        reader.buckets.Clear();
+        // Swapped, not assigned: the list has no move assignment, and a copy
+        // would take the points' room once more.
+        reader.points.Swap(merged);
+        SetReadingProgress(reader, steps);
+        reader.pointsKept = reader.points.Count();
+        if (anyDropped) RecomputeBox(reader);
+        return;
+    }
+
+    // The points at most once in memory: room for all at once, and each
+    // bucket released once its points are taken.
+    if (total <= INT32_MAX) reader.points.Reserve(Int32(total));
     for (Int32 q = 0; q < bucketCount; ++q) {
         TextFilePtsCls& bucket = reader.buckets[q];
-        sorted.clear();
-        const Int32 entries = std::min(bucket.points.Count(), bucket.keep.Count());
-        for (Int32 k = 0; k < entries; ++k)
-            if (bucket.keep[k]) sorted.push_back(&bucket.points[k]);
+        KeptEntries(bucket, sorted);
         if (filtering) {
             SortByX(sorted, keys);
             RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
@@ -557,21 +602,6 @@ void FilterNearPoints(PointFileReader& reader)
     if (reader.stoppedByUser) {
         reader.points.Clear();
         return;
-    }
-
-    if (filtering && bucketCount > 1) {
-        sorted.clear();
-        for (Int32 k = 0; k < reader.points.Count(); ++k) sorted.push_back(&reader.points[k]);
-        SortByX(sorted, keys);
-        RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
-        anyDropped |= scan.Run();
-        TQ_List<TextFilePoint> merged;
-        if (!AppendSurvivors(merged, sorted, &keys, &scan)) merged.Clear();
-        sorted.clear();
-        // Swapped, not assigned: the list has no move assignment, and a copy
-        // would take the points' room once more.
-        reader.points.Swap(merged);
-        SetReadingProgress(reader, steps);
     }
     reader.pointsKept = reader.points.Count();
     if (anyDropped) RecomputeBox(reader);
