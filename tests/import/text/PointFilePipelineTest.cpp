@@ -423,6 +423,13 @@ TEST_F(PointFilePipelineTest, FilterKeepsWhatThePlainScanKeeps)
          [&](Int32) {
              return Pt{unit(random) * 5000, unit(random) * 5000, 0.0, codes[random() % 4]};
          }},
+        // Ties in x, whose order the pass over all points takes from the
+        // order of the buckets' survivors.
+        {"two buckets with ties", kBucketRows + 5000, 0.3,
+         [&](Int32) {
+             return Pt{std::round(unit(random) * 20000) / 4, unit(random) * 100, 0.0,
+                       codes[random() % 4]};
+         }},
         {"odd values", 3000, 0.25,
          [&](Int32 r) {
              const double odd[] = {1.7976931348623157e308,
