@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "GSRoot.h"
 #include "import/SurveyFileBase.h"
@@ -66,6 +67,21 @@ inline FieldRule FieldRuleOf(Int32 delimiterMode, unsigned char delimiterChar, I
     }
 }
 
+// The first byte from p on that may end a field: the separator, or in
+// spaces mode a space; end when there is none. Found apart from the fields'
+// bookkeeping, so that the scan over the bytes stays a plain loop (or the
+// library's search, for one byte).
+inline const char* NextFieldBreak(const char* p, const char* end, const FieldRule& rule)
+{
+    if (!rule.spaces) {
+        const void* found =
+            std::memchr(p, static_cast<unsigned char>(rule.separator), size_t(end - p));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    }
+    while (p < end && *p != rule.separator && *p != ' ') ++p;
+    return p;
+}
+
 // Splits the line; every separator ends a field, so two in a row give an
 // empty field and a closing one an empty last field. Returns the number of
 // fields; the first kMaxFields go to fields.
@@ -73,23 +89,21 @@ inline Int32 SplitFields(const FieldSpan& line, const FieldRule& rule, FieldSpan
 {
     Int32 count = 0;
     const char* start = line.begin;
-    const char* p = line.begin;
     auto close = [&](const char* fieldEnd, const char* next) {
         if (count < kMaxFields) fields[count] = {start, fieldEnd};
         ++count;
         start = next;
     };
-    while (p < line.end) {
+    for (const char* p = NextFieldBreak(line.begin, line.end, rule); p < line.end;
+         p = NextFieldBreak(p, line.end, rule)) {
         if (*p == rule.separator) {
             close(p, p + 1);
             ++p;
-        } else if (rule.spaces && *p == ' ') {
-            const char* run = p;
-            while (p < line.end && *p == ' ') ++p;
-            if (p < line.end && p - run >= rule.minSpaces) close(run, p);
-        } else {
-            ++p;
+            continue;
         }
+        const char* run = p;
+        while (p < line.end && *p == ' ') ++p;
+        if (p < line.end && p - run >= rule.minSpaces) close(run, p);
     }
     close(line.end, line.end);
     return count;
