@@ -492,7 +492,15 @@ bool AppendSurvivors(TQ_List<TextFilePoint>& target, const std::vector<TextFileP
         if (scan == nullptr || !scan->Dropped(Int32(k))) ++survivors;
     Int32 at = target.Count();
     if (!target.Resize(at + survivors, true)) return false;
+    // In sorted order the points lie anywhere in their lists: each one and
+    // the pointer to it are fetched a little ahead of their turn.
+    constexpr size_t kPointAhead = 8;
+    constexpr size_t kPointerAhead = 16;
     for (size_t k = 0; k < points.size(); ++k) {
+        if (keys != nullptr && k + kPointerAhead < points.size()) {
+            __builtin_prefetch(&points[size_t((*keys)[k + kPointerAhead].at)]);
+            __builtin_prefetch(points[size_t((*keys)[k + kPointAhead].at)]);
+        }
         if (scan != nullptr && scan->Dropped(Int32(k))) continue;
         TextFilePoint& copy = target[at++];
         TextFilePoint& source = *points[keys != nullptr ? size_t((*keys)[k].at) : k];
