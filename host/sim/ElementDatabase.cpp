@@ -800,7 +800,12 @@ GSErrCode ElementDatabase::SetUserData(const API_Elem_Head* head,
         stored->userSize = UInt64(host.Mem().HandleSize(handle));
         const char* begin = *handle;
         const char* end = begin + stored->userSize;
-        // Back over whole words of zeros first: a tag record is long.
+        // Back over whole blocks of zeros first, then words: a tag record
+        // is long and mostly zeros.
+        for (UInt64 words[4]; end - begin >= 32; end -= 32) {
+            std::memcpy(words, end - 32, sizeof words);
+            if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+        }
         for (UInt64 word = 0; end - begin >= 8; end -= 8) {
             std::memcpy(&word, end - 8, sizeof word);
             if (word != 0) break;

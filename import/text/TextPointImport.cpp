@@ -58,15 +58,20 @@ SurveyNumber ParseSurveyNumber(const char* p, const char* end, double& value)
     }
     const char* start = p;
     const char* q = p;
-    while (q < end && IsDigit(*q)) ++q;
+    // The digits as a whole number, taken as they are passed; it only
+    // counts where there are at most 15 of them.
+    UInt64 whole = 0;
+    for (; q < end && IsDigit(*q); ++q) whole = whole * 10 + UInt64(*q - '0');
     size_t digits = size_t(q - start);
+    size_t fraction = 0;
     const char* comma = nullptr;
     if (q < end && (*q == '.' || *q == ',')) {
         if (*q == ',') comma = q;
         ++q;
-        const char* fraction = q;
-        while (q < end && IsDigit(*q)) ++q;
-        digits += size_t(q - fraction);
+        const char* fractionStart = q;
+        for (; q < end && IsDigit(*q); ++q) whole = whole * 10 + UInt64(*q - '0');
+        fraction = size_t(q - fractionStart);
+        digits += fraction;
     }
     if (digits == 0) return SurveyNumber::NoNumber;
     bool exponent = false;
@@ -85,17 +90,6 @@ SurveyNumber ParseSurveyNumber(const char* p, const char* end, double& value)
         // value, the one from_chars gives.
         static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        UInt64 whole = 0;
-        size_t fraction = 0;
-        bool inFraction = false;
-        for (const char* c = start; c < q; ++c) {
-            if (!IsDigit(*c)) {
-                inFraction = true;
-                continue;
-            }
-            whole = whole * 10 + UInt64(*c - '0');
-            if (inFraction) ++fraction;
-        }
         value = double(whole) / kPowers[fraction];
         if (negative) value = -value;
         return SurveyNumber::Number;
