@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 // Byte for byte std::to_chars(first, last, value, std::chars_format::fixed,
@@ -28,23 +29,41 @@ inline std::to_chars_result FixedToChars(char* first, char* last, double value, 
             const double fraction = y - whole;  // exact
             if (fraction != 0.5) {
                 uint64_t n = uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
-                // The digits from the last, at least one before the point.
+                // The digits from the last, two at a time, at least one
+                // before the point.
+                static constexpr char kPairs[] =
+                    "0001020304050607080910111213141516171819"
+                    "2021222324252627282930313233343536373839"
+                    "4041424344454647484950515253545556575859"
+                    "6061626364656667686970717273747576777879"
+                    "8081828384858687888990919293949596979899";
                 char digits[24];
-                int count = 0;
-                do {
-                    digits[count++] = char('0' + n % 10);
-                    n /= 10;
-                } while (n != 0);
-                while (count < decimals + 1) digits[count++] = '0';
+                char* const end = digits + sizeof digits;
+                char* d = end;
+                for (; n >= 100; n /= 100) {
+                    d -= 2;
+                    std::memcpy(d, kPairs + 2 * (n % 100), 2);
+                }
+                if (n >= 10) {
+                    d -= 2;
+                    std::memcpy(d, kPairs + 2 * n, 2);
+                } else {
+                    *--d = char('0' + n);
+                }
+                while (end - d < decimals + 1) *--d = '0';
+                const std::ptrdiff_t count = end - d;
                 const bool negative = std::signbit(value);
                 const std::ptrdiff_t length = count + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0);
                 if (last - first >= length) {
                     char* at = first;
                     if (negative) *at++ = '-';
-                    while (count > decimals) *at++ = digits[--count];
+                    const std::ptrdiff_t before = count - decimals;
+                    std::memcpy(at, d, size_t(before));
+                    at += before;
                     if (decimals > 0) {
                         *at++ = '.';
-                        while (count > 0) *at++ = digits[--count];
+                        std::memcpy(at, d + before, size_t(decimals));
+                        at += decimals;
                     }
                     return {at, std::errc()};
                 }

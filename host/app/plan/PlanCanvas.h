@@ -70,7 +70,10 @@ public:
     std::string Local(double x, double y) const
     {
         if (recorder != nullptr) recorder->Add(x, y);
-        return Metres(x - xMin) + "," + Metres(y - yMin);
+        char text[2 * 32 + 1];
+        char* const comma = WriteMetres(x - xMin, text);
+        *comma = ',';
+        return std::string(text, WriteMetres(y - yMin, comma + 1));
     }
     // A circle's reach, for a frame that records what is drawn.
     void Cover(double x, double y, double radius) const
