@@ -7,6 +7,7 @@
 #include <string>
 
 #include "APIOperations.h"
+#include "common/FixedToChars.h"
 #include "foundation/SettingsStore.h"
 #include "import/FileChoice.h"
 #include "terrain/Model3D.h"
@@ -22,8 +23,8 @@ void AppendNumber(std::string& line, double value, Int16 decimals)
     if (decimals >= 0) {
         // printf's digits, without its cost per call; what does not fit the
         // buffer goes through printf, cut as before.
-        const std::to_chars_result fixed = std::to_chars(text, text + sizeof text - 1, value,
-                                                         std::chars_format::fixed, int(decimals));
+        const std::to_chars_result fixed =
+            FixedToChars(text, text + sizeof text - 1, value, int(decimals));
         if (fixed.ec == std::errc()) {
             line.append(text, fixed.ptr);
             return;

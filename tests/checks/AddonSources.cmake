@@ -4,7 +4,7 @@
 # side of the platform: it includes host/include only, and no other folder
 # includes it.
 set(LV_FLOORS
-    "host/include=0"
+    "host/include=0" "common=0"
     "foundation=1"
     "params=2"
     "terrain=3"
@@ -36,7 +36,8 @@ endfunction()
 # the repository root, in every folder below its top folders.
 function(lv_addon_files root out)
   set(files "")
-  foreach(dir foundation params terrain dialogs surface import elements sosi shell host/client)
+  foreach(dir common foundation params terrain dialogs surface import elements sosi shell
+              host/client)
     file(GLOB_RECURSE found RELATIVE "${root}" "${root}/${dir}/*.h" "${root}/${dir}/*.cpp")
     list(APPEND files ${found})
   endforeach()

@@ -331,15 +331,29 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
     const std::string mainPen = PenColour(host, params.Number("penna_1", 1));
     svg << "<g class=\"contour-lines\" fill=\"none\" stroke-linecap=\"round\" " << MetreGroup(frame)
         << " data-step=\"" << Metres(step) << "\">\n";
+    // Each line's path data into a text of its own, written once: the
+    // stream's call per piece costs more than the numbers.
+    std::string data;
     for (const auto& [n, segments] : levels) {
         const bool main = mains && n % every == 0;
         svg << "<path class=\"" << (main ? "contour main" : "contour") << "\" data-level=\""
             << Metres(double(n) * step) << "\" stroke=\"" << (main ? mainPen : pen)
             << "\" stroke-width=\"" << frame.Stroke(main ? 1.8 : 0.7) << "\" d=\"";
-        for (const Segment& s : segments)
-            svg << "M" << Metres(s.a.x) << "," << Metres(s.a.y) << "L" << Metres(s.b.x) << ","
-                << Metres(s.b.y);
-        svg << "\"/>\n";
+        data.clear();
+        for (const Segment& s : segments) {
+            char text[4 * 32 + 4];
+            char* at = text;
+            *at++ = 'M';
+            at = WriteMetres(s.a.x, at);
+            *at++ = ',';
+            at = WriteMetres(s.a.y, at);
+            *at++ = 'L';
+            at = WriteMetres(s.b.x, at);
+            *at++ = ',';
+            at = WriteMetres(s.b.y, at);
+            data.append(text, at);
+        }
+        svg.write(data.data(), std::streamsize(data.size())) << "\"/>\n";
     }
     svg << "</g>\n";
     notes.legend.push_back({pen, "contour line, every " + Metres(step) + " m", 0.7});

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "Triangulation.h"
+#include "common/FixedToChars.h"
 
 namespace lvhost::plan {
 
@@ -220,12 +221,13 @@ void KeepOutline(std::vector<Edge>* edges)
     edges->resize(kept);
 }
 
-void WriteNumber(std::ostream& svg, double value, int decimals)
+// The number's text onto the path data: at most 9 decimals of at most 10^15
+// fit the field.
+void WriteNumber(std::string& data, double value, int decimals)
 {
     char text[40];
     const double v = std::isfinite(value) ? std::clamp(value, -1e15, 1e15) : 0.0;
-    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
-    svg.write(text, end.ptr - text);
+    data.append(text, FixedToChars(text, text + sizeof text, v, decimals).ptr);
 }
 
 // The rings the edges close, as path data, to a thousandth of the drawing's
@@ -243,19 +245,23 @@ void WriteRings(std::vector<Edge>* edges, const PlanFrame& frame, std::ostream& 
             if (!used[size_t(at - edges->begin())]) return size_t(at - edges->begin());
         return edges->size();
     };
+    // Into a text of its own, written once: the stream's call per piece
+    // costs more than the numbers.
+    std::string data;
     for (size_t start = 0; start < edges->size(); ++start) {
         if (used[start]) continue;
-        svg << 'M';
+        data += 'M';
         for (size_t e = start; e < edges->size(); e = next((*edges)[e].to)) {
             used[e] = true;
-            if (e != start) svg << ' ';
-            WriteNumber(svg, (*edges)[e].x - frame.Left(), decimals);
-            svg << ',';
-            WriteNumber(svg, (*edges)[e].y - frame.Bottom(), decimals);
+            if (e != start) data += ' ';
+            WriteNumber(data, (*edges)[e].x - frame.Left(), decimals);
+            data += ',';
+            WriteNumber(data, (*edges)[e].y - frame.Bottom(), decimals);
             if ((*edges)[e].to == (*edges)[start].from) break;
         }
-        svg << 'Z';
+        data += 'Z';
     }
+    svg.write(data.data(), std::streamsize(data.size()));
 }
 
 }  // namespace

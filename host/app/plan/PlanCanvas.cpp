@@ -45,8 +45,12 @@ std::string Escaped(const std::string& text)
 std::string Metres(double value)
 {
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, std::isfinite(value) ? value : 0.0);
-    return std::string(text, end.ptr);
+    return std::string(text, WriteMetres(value, text));
+}
+
+char* WriteMetres(double value, char* text)
+{
+    return std::to_chars(text, text + 32, std::isfinite(value) ? value : 0.0).ptr;
 }
 
 std::string Hex(double r, double g, double b)

@@ -14,6 +14,7 @@
 
 #include "APIElements.h"
 #include "HostSim.h"
+#include "common/FixedToChars.h"
 
 namespace lvhost {
 class ObjectParams;
@@ -28,6 +29,8 @@ std::string Escaped(const std::string& text);
 // A length in metres with every digit needed to read the same value back, so
 // that what the plan draws can be checked against the terrain it came from.
 std::string Metres(double value);
+// Metres' text into text[32], without its end; where it ends.
+char* WriteMetres(double value, char* text);
 
 // Plan coordinates onto the drawing: y up becomes y down, the box's corner
 // at the origin, about 1000 units across. Geometry of the terrain and of the
@@ -67,7 +70,10 @@ public:
     std::string Local(double x, double y) const
     {
         if (recorder != nullptr) recorder->Add(x, y);
-        return Metres(x - xMin) + "," + Metres(y - yMin);
+        char text[2 * 32 + 1];
+        char* const comma = WriteMetres(x - xMin, text);
+        *comma = ',';
+        return std::string(text, WriteMetres(y - yMin, comma + 1));
     }
     // A circle's reach, for a frame that records what is drawn.
     void Cover(double x, double y, double radius) const
@@ -102,7 +108,7 @@ public:
     static char* WriteNumber(double value, char* text)
     {
         const double v = std::isfinite(value) ? value : 0.0;
-        const auto written = std::to_chars(text, text + 31, v, std::chars_format::fixed, 2);
+        const auto written = FixedToChars(text, text + 31, v, 2);
         if (written.ec == std::errc()) return written.ptr;
         // A number too long for the field is cut there.
         return text + std::min(31, std::max(0, std::snprintf(text, 32, "%.2f", v)));
