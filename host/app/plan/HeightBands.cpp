@@ -269,13 +269,13 @@ void KeepOutline(std::vector<Edge>* edges)
     for (const Pair& pair : pairs)
         for (int32_t n = 0; n < std::abs(pair.net); ++n)
             kept.push_back((*edges)[pair.net > 0 ? pair.forward : pair.backward]);
-    // Edges of one pair of ends left twice are one edge twice.
+    // By their ends, which only copies of one edge share.
     auto low = [](const Edge& e) { return std::min(e.from, e.to); };
     auto high = [](const Edge& e) { return std::max(e.from, e.to); };
     std::sort(kept.begin(), kept.end(), [&](const Edge& a, const Edge& b) {
         return low(a) != low(b) ? low(a) < low(b) : high(a) < high(b);
     });
-    edges->swap(kept);
+    edges->assign(kept.begin(), kept.end());
 }
 
 void WriteNumber(std::ostream& svg, double value, int decimals)
