@@ -47,6 +47,15 @@ public:
     BandTracer(const sim::MeshSurface& surface, double base, const HeightBands& bands)
         : surface(surface), base(base), bands(bands)
     {
+        // Each vertex's band once: every triangle round it and every edge
+        // from it asks again.
+        places.reserve(surface.vertices.size());
+        for (const API_Coord3D& v : surface.vertices) {
+            const double z = base + v.z;
+            const int k = BandOf(z);
+            const bool inside = z > bands.Level(k) && z < bands.Level(k + 1);
+            places.push_back(uint32_t(k) << 2 | uint32_t(inside) << 1 | uint32_t(std::isnan(z)));
+        }
     }
 
     int BandOf(double z) const
@@ -57,6 +66,13 @@ public:
         while (k > 0 && z < bands.Level(k)) --k;
         return k;
     }
+
+    // The band of the vertex's height; whether it lies strictly between the
+    // band's levels; whether it has one.
+    int BandAt(Int32 v) const { return int(places[size_t(v)] >> 2); }
+    bool InsideAt(Int32 v) const { return (places[size_t(v)] & 2) != 0; }
+    bool HeightAt(Int32 v) const { return (places[size_t(v)] & 1) == 0; }
+    void Prefetch(Int32 v) const { __builtin_prefetch(&places[size_t(v)]); }
 
     // The triangle's corners counter-clockwise, false for one of no area or
     // with a vertex out of range.
@@ -90,7 +106,7 @@ public:
             const API_Coord3D& low = up ? vp : vq;
             const API_Coord3D& high = up ? vq : vp;
             const double zLow = up ? zp : zq, zHigh = up ? zq : zp;
-            const int from = BandOf(zLow) + 1, to = BandOf(zHigh);
+            const int from = BandAt(up ? p : q) + 1, to = BandAt(up ? q : p);
             for (int n = 0; n <= to - from; ++n) {
                 const int j = up ? from + n : to - n;
                 const double level = bands.Level(j);
@@ -105,6 +121,9 @@ public:
     const sim::MeshSurface& surface;
     const double base;
     const HeightBands& bands;
+
+private:
+    std::vector<uint32_t> places;
 };
 
 constexpr unsigned kAllEdges = 7;
@@ -118,9 +137,8 @@ constexpr unsigned kAllEdges = 7;
 // three of most of its triangles: those add nothing to any band.
 class TriangleBands {
 public:
-    explicit TriangleBands(const BandTracer& tracer)
+    explicit TriangleBands(const BandTracer& tracer) : surface(tracer.surface)
     {
-        const sim::MeshSurface& surface = tracer.surface;
         const size_t n = surface.triangles.size();
         reach.assign(n, {0, -1});
         left.assign(n, 0);
@@ -136,28 +154,40 @@ public:
         };
         for (size_t i = 0; i < n; ++i) {
             // The vertices lie in the order they were read, the triangles
-            // side by side: ask early for those a few triangles on.
-            if (i + kAhead < n)
+            // side by side, and an edge's second triangle comes long after
+            // its first: ask early for those a few triangles on.
+            if (i + kAhead < n) {
                 for (Int32 v : surface.triangles[i + kAhead])
-                    if (v >= 0 && size_t(v) < surface.vertices.size())
+                    if (v >= 0 && size_t(v) < surface.vertices.size()) {
                         __builtin_prefetch(&surface.vertices[size_t(v)]);
+                        tracer.Prefetch(v);
+                    }
+                if (listed)
+                    for (Int32 named : surface.triangleEdges[i + kAhead]) {
+                        const size_t index = size_t(std::llabs(Int64(named))) - 1;
+                        if (index >= net.size()) continue;
+                        __builtin_prefetch(&net[index], 1);
+                        __builtin_prefetch(&surface.edges[index]);
+                    }
+            }
             std::array<Int32, 3> t{};
             if (!tracer.Corners(surface.triangles[i], &t)) continue;
             if (t[1] != surface.triangles[i][1]) left[i] = kTurned;
-            std::array<int, 3> band{};
-            std::array<bool, 3> inside{};
-            double lo = std::numeric_limits<double>::max(), hi = -lo;
-            for (size_t c = 0; c < 3; ++c) {
-                const double z = tracer.base + surface.vertices[size_t(t[c])].z;
-                lo = std::min(lo, z), hi = std::max(hi, z);
-                band[c] = tracer.BandOf(z);
-                inside[c] = z > tracer.bands.Level(band[c]) && z < tracer.bands.Level(band[c] + 1);
-            }
-            reach[i] = {tracer.BandOf(lo), tracer.BandOf(hi)};
+            // The bands of the lowest and highest height, as the corners'
+            // bands rise with their heights; none known reaches none.
+            int lo = std::numeric_limits<int>::max(), hi = -1;
+            for (Int32 v : t)
+                if (tracer.HeightAt(v))
+                    lo = std::min(lo, tracer.BandAt(v)), hi = std::max(hi, tracer.BandAt(v));
+            reach[i] = lo <= hi ? std::pair{lo, hi}
+                                : std::pair{tracer.BandOf(std::numeric_limits<double>::max()),
+                                            tracer.BandOf(std::numeric_limits<double>::lowest())};
             if (!listed) continue;
             for (unsigned e = 0; e < 3; ++e) {
                 const size_t c = (e + 1) % 3;
-                if (!inside[e] || !inside[c] || band[e] != band[c]) continue;
+                if (!tracer.InsideAt(t[e]) || !tracer.InsideAt(t[c]) ||
+                    tracer.BandAt(t[e]) != tracer.BandAt(t[c]))
+                    continue;
                 const size_t index = edgeOf(i, e);
                 if (index == net.size() || net[index] == kMixed) continue;
                 left[i] |= uint8_t(1u << e);
@@ -183,42 +213,70 @@ public:
     // Bit e set: the edge from the triangle's counter-clockwise corner e to
     // the next is left out.
     unsigned Left(size_t triangle) const { return left[triangle] & kAllEdges; }
+    // The corners counter-clockwise of a triangle that reaches a band.
+    std::array<Int32, 3> Corners(size_t triangle) const
+    {
+        const std::array<Int32, 3>& t = surface.triangles[triangle];
+        return (left[triangle] & kTurned) != 0 ? std::array<Int32, 3>{t[0], t[2], t[1]} : t;
+    }
+    static constexpr size_t kAhead = 16;
 
 private:
     static constexpr int kMixed = std::numeric_limits<int>::min();
     static constexpr uint8_t kTurned = 8;
-    static constexpr size_t kAhead = 16;
+    const sim::MeshSurface& surface;
     std::vector<std::pair<int, int>> reach;
     std::vector<uint8_t> left;
 };
 
+// Spreads an edge's ends over a table's slots.
+size_t Mix(uint64_t a, uint64_t b)
+{
+    uint64_t key = a * 0x9E3779B97F4A7C15ull ^ b;
+    key ^= key >> 31;
+    key *= 0xBF58476D1CE4E5B9ull;
+    return size_t(key ^ key >> 29);
+}
+
 // The edges that bound the band: every edge two pieces share runs both ways
-// and goes; what is left are whole rings.
+// and goes; what is left are whole rings, in the order of their ends. Most
+// go, so they cancel in a table of the pairs of ends before the few left
+// are sorted.
 void KeepOutline(std::vector<Edge>* edges)
 {
+    struct Pair {
+        uint64_t low, high;
+        int32_t net;                 // runs from low to high less those back
+        uint32_t forward, backward;  // one edge each way
+        bool used;
+    };
+    size_t capacity = 16;
+    while (capacity < 2 * edges->size()) capacity *= 2;
+    std::vector<Pair> pairs(capacity, Pair{0, 0, 0, 0, 0, false});
+    for (size_t i = 0; i < edges->size(); ++i) {
+        const Edge& e = (*edges)[i];
+        const uint64_t low = std::min(e.from, e.to), high = std::max(e.from, e.to);
+        size_t at = Mix(low, high) & (capacity - 1);
+        while (pairs[at].used && (pairs[at].low != low || pairs[at].high != high))
+            at = (at + 1) & (capacity - 1);
+        Pair& pair = pairs[at];
+        pair.used = true, pair.low = low, pair.high = high;
+        if (e.from < e.to)
+            ++pair.net, pair.forward = uint32_t(i);
+        else
+            --pair.net, pair.backward = uint32_t(i);
+    }
+    std::vector<Edge> kept;
+    for (const Pair& pair : pairs)
+        for (int32_t n = 0; n < std::abs(pair.net); ++n)
+            kept.push_back((*edges)[pair.net > 0 ? pair.forward : pair.backward]);
+    // By their ends, which only copies of one edge share.
     auto low = [](const Edge& e) { return std::min(e.from, e.to); };
     auto high = [](const Edge& e) { return std::max(e.from, e.to); };
-    std::sort(edges->begin(), edges->end(), [&](const Edge& a, const Edge& b) {
+    std::sort(kept.begin(), kept.end(), [&](const Edge& a, const Edge& b) {
         return low(a) != low(b) ? low(a) < low(b) : high(a) < high(b);
     });
-    size_t kept = 0;
-    for (size_t i = 0; i < edges->size();) {
-        size_t j = i;
-        long net = 0;
-        size_t forward = i, backward = i;
-        for (; j < edges->size() && low((*edges)[j]) == low((*edges)[i]) &&
-               high((*edges)[j]) == high((*edges)[i]);
-             ++j) {
-            if ((*edges)[j].from < (*edges)[j].to)
-                ++net, forward = j;
-            else
-                --net, backward = j;
-        }
-        for (long n = 0; n < std::labs(net); ++n)
-            (*edges)[kept++] = (*edges)[net > 0 ? forward : backward];
-        i = j;
-    }
-    edges->resize(kept);
+    edges->assign(kept.begin(), kept.end());
 }
 
 // The number's text onto the path data: at most 9 decimals of at most 10^15
@@ -323,9 +381,11 @@ void WriteHeightBands(const std::vector<Terrain>& terrains, const PlanFrame& fra
             const double from = bands.Level(k), to = bands.Level(k + 1);
             edges.clear();
             for (size_t m = starts[size_t(k)]; m < starts[size_t(k) + 1]; ++m) {
+                if (m + TriangleBands::kAhead < starts[size_t(k) + 1])
+                    for (Int32 v : surface.triangles[size_t(members[m + TriangleBands::kAhead])])
+                        __builtin_prefetch(&surface.vertices[size_t(v)]);
                 const size_t i = size_t(members[m]);
-                std::array<Int32, 3> t{};
-                tracer.Corners(surface.triangles[i], &t);
+                const std::array<Int32, 3> t = triangles.Corners(i);
                 tracer.Outline(t, &outline);
                 const unsigned left = triangles.Left(i);
                 auto add = [&](const Corner& a, const Corner& b) {

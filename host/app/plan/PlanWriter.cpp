@@ -162,15 +162,22 @@ double BandStep(sim::HostSim& host, const ElementRecords& objects, double low, d
     return high > low ? RoundDown125((high - low) / 5) : 1.0;
 }
 
-// What the plan draws of the project's elements, by type.
+// What the plan draws of the project's elements, by type; of the survey
+// points only where they lie, read once: a survey holds a million, and each
+// record read whole costs more than what is drawn of it.
 struct PlanElements {
-    ElementRecords hotspots, lines, polylines, fills, objects, cameras;
+    std::vector<API_Coord> hotspots;
+    ElementRecords lines, polylines, fills, objects, cameras;
     std::vector<Terrain> terrains;
 };
 
 PlanElements GatherElements(sim::HostSim& host)
 {
-    return {ElementsOf(host, API_HotspotID),
+    std::vector<API_Coord> hotspots;
+    const ElementRecords records = ElementsOf(host, API_HotspotID);
+    hotspots.reserve(records.size());
+    for (const API_Element& e : records) hotspots.push_back(e.hotspot.position);
+    return {std::move(hotspots),
             ElementsOf(host, API_LineID),
             ElementsOf(host, API_PolyLineID),
             ElementsOf(host, API_HatchID),
@@ -185,8 +192,7 @@ void FrameElements(sim::HostSim& host, const PlanElements& elements, PlanFrame& 
                    double& high)
 {
     ElementDatabase& db = host.Elements();
-    for (const API_Element& e : elements.hotspots)
-        frame.Add(e.hotspot.position.x, e.hotspot.position.y);
+    for (const API_Coord& p : elements.hotspots) frame.Add(p.x, p.y);
     for (const API_Element& e : elements.lines) {
         frame.Add(e.line.begin.x, e.line.begin.y);
         frame.Add(e.line.end.x, e.line.end.y);
@@ -326,14 +332,11 @@ struct SurveyDots {
     LegendEntry legend;
 };
 
-SurveyDots SurveyPointDots(const ElementRecords& hotspots, const PlanFrame& frame)
+SurveyDots SurveyPointDots(const std::vector<API_Coord>& hotspots, const PlanFrame& frame)
 {
     SurveyDots dots;
     if (hotspots.empty()) return dots;
-    std::vector<API_Coord> at;
-    at.reserve(hotspots.size());
-    for (const API_Element& e : hotspots) at.push_back(e.hotspot.position);
-    const double spacing = TypicalSpacing(at) * frame.Scale();
+    const double spacing = TypicalSpacing(hotspots) * frame.Scale();
     if (spacing > 0) dots.width = std::clamp(spacing / 3, 0.3, 4.0);
     char what[96];
     std::snprintf(what, sizeof what, "all %zu survey points", hotspots.size());
@@ -354,7 +357,7 @@ double LegendWidth(const HeightBands& bands, const PlanNotes& measured)
 // a point where a survey holds a million, in paths of a bounded number of
 // points: XML readers refuse an attribute of more than 10 MB, which one path
 // of a million dots is.
-void WriteSurveyPoints(const ElementRecords& hotspots, double dot, const PlanFrame& frame,
+void WriteSurveyPoints(const std::vector<API_Coord>& hotspots, double dot, const PlanFrame& frame,
                        std::ostream& svg)
 {
     svg << "<g id=\"hotspots\">\n";
@@ -374,7 +377,7 @@ void WriteSurveyPoints(const ElementRecords& hotspots, double dot, const PlanFra
                 svg << head;
                 at = buffer.data();
             }
-            const API_Coord& p = hotspots[i].hotspot.position;
+            const API_Coord& p = hotspots[i];
             *at++ = 'M';
             at = frame.WriteX(p.x, at);
             *at++ = ',';

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -94,8 +95,8 @@ private:
 
 // The points of a cell at least about as near to p as the nearest yet, as
 // candidates for the nearest: the squares choose, and the distance itself is
-// taken only at the end of a ring, of the candidates still that near, so
-// that the least distance is the one every candidate's would give.
+// taken only where the squares cannot tell, of the candidates still that
+// near, so that the least distance is the one every candidate's would give.
 struct Candidate {
     double square, dx, dy;
 };
@@ -156,6 +157,64 @@ private:
     const API_Coord* self;
 };
 
+// Where a point's search ended: the least square of the distances to its
+// neighbours, and the least distance where it was taken (NaN where not, none
+// where the point has no neighbour).
+struct Nearest {
+    double square = HUGE_VAL;
+    double distance = NAN;
+};
+
+// The root of a square this far from under- and overflow lies within a few
+// units in the last place of the distance it squares, far nearer than this.
+constexpr double kRounding = 1e-12;
+bool Plain(double square)
+{
+    return square > 1e-200 && square < 1e200;
+}
+
+// The median of the points' nearest distances, point n's found by
+// measure(n, exact): as the roots of the least squares lie within rounding of
+// the distances, they rank the points, and only those whose square lies
+// about as near the median's as that need the distance itself.
+template <typename Measure>
+double MedianNearest(size_t count, Measure&& measure)
+{
+    std::vector<double> squares(count);
+    bool plain = true;
+    for (size_t n = 0; n < count; ++n) {
+        const Nearest found = measure(n, false);
+        const bool alone = !std::isnan(found.distance) && !std::isfinite(found.distance);
+        squares[n] = alone ? NAN : found.square;
+        plain = plain && (alone || Plain(found.square));
+    }
+    std::vector<double> nearest;
+    if (!plain) {
+        for (size_t n = 0; n < count; ++n)
+            if (!std::isnan(squares[n])) nearest.push_back(measure(n, true).distance);
+        if (nearest.empty()) return 0.0;
+        std::nth_element(nearest.begin(), nearest.begin() + nearest.size() / 2, nearest.end());
+        return nearest[nearest.size() / 2];
+    }
+    std::vector<double> ranked;
+    ranked.reserve(count);
+    for (double square : squares)
+        if (!std::isnan(square)) ranked.push_back(square);
+    if (ranked.empty()) return 0.0;
+    const size_t median = ranked.size() / 2;
+    std::nth_element(ranked.begin(), ranked.begin() + median, ranked.end());
+    const double low = ranked[median] * (1 - 1e-9), high = ranked[median] * (1 + 1e-9);
+    size_t below = 0;
+    for (size_t n = 0; n < count; ++n) {
+        if (squares[n] < low)
+            ++below;
+        else if (squares[n] <= high)
+            nearest.push_back(measure(n, true).distance);
+    }
+    std::nth_element(nearest.begin(), nearest.begin() + (median - below), nearest.end());
+    return nearest[median - below];
+}
+
 }  // namespace
 
 double TypicalSpacing(const std::vector<API_Coord>& points)
@@ -178,26 +237,27 @@ double TypicalSpacing(const std::vector<API_Coord>& points)
     auto finiteAt = [&](size_t k) {
         return std::isfinite(points[k].x) && std::isfinite(points[k].y);
     };
-    std::vector<double> nearest;
-    nearest.reserve(finite);
     // Widens the ring round cell (i, j) until a neighbour is found and no
     // nearer one can lie beyond it; a point alone far out gives up after a
-    // few rings.
+    // few rings. Unless asked for the distance, the root of the least square
+    // tells where it lies clear of the ring's reach.
     std::vector<Candidate> candidates;
-    auto search = [&](int64_t i, int64_t j, auto&& visit) {
-        double best = HUGE_VAL, bestSquare = HUGE_VAL;
+    auto search = [&](int64_t i, int64_t j, bool exact, auto&& visit) {
+        Nearest found;
         candidates.clear();
         for (int64_t ring = 1; ring <= 4; ++ring) {
-            for (int64_t a = i - ring; a <= i + ring; ++a)
-                for (int64_t b = j - ring; b <= j + ring; ++b) {
-                    const int64_t away = std::max(std::abs(a - i), std::abs(b - j));
-                    if (away != ring && !(ring == 1 && away == 0)) continue;
-                    visit(a, b, &candidates, &bestSquare);
-                }
-            best = NearestOf(candidates, bestSquare);
-            if (best <= double(ring) * cell) break;
+            visit(i, j, ring, &found.square);
+            const double reach = double(ring) * cell;
+            found.distance = NAN;
+            if (!exact && Plain(found.square)) {
+                const double root = std::sqrt(found.square);
+                if (root < reach * (1 - kRounding)) break;
+                if (root > reach * (1 + kRounding)) continue;
+            }
+            found.distance = NearestOf(candidates, found.square);
+            if (found.distance <= reach) break;
         }
-        if (std::isfinite(best)) nearest.push_back(best);
+        return found;
     };
     const int64_t columns = index(xMax, xMin) + 1, rows = index(yMax, yMin) + 1;
     if (columns > 0 && rows > 0 && columns * rows <= int64_t(4 * finite + 64)) {
@@ -205,64 +265,89 @@ double TypicalSpacing(const std::vector<API_Coord>& points)
         // side by side, walked cell by cell: the rings of neighbouring cells
         // overlap, so what one point reads the next finds in the cache.
         std::vector<uint32_t> starts(size_t(columns * rows) + 1, 0);
-        auto cellOf = [&](const API_Coord& p) {
-            return size_t(index(p.x, xMin) * rows + index(p.y, yMin));
-        };
+        std::vector<uint32_t> cellOf(points.size());
         for (size_t k = 0; k < points.size(); ++k)
-            if (finiteAt(k)) ++starts[cellOf(points[k]) + 1];
+            if (finiteAt(k)) {
+                cellOf[k] = uint32_t(index(points[k].x, xMin) * rows + index(points[k].y, yMin));
+                ++starts[cellOf[k] + 1];
+            }
         for (size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
-        std::vector<API_Coord> byCell(finite);
+        const std::unique_ptr<API_Coord[]> byCell(new API_Coord[finite]);
         {
             std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
             for (size_t k = 0; k < points.size(); ++k)
-                if (finiteAt(k)) byCell[fill[cellOf(points[k])]++] = points[k];
+                if (finiteAt(k)) byCell[fill[cellOf[k]]++] = points[k];
         }
-        for (int64_t i = 0; i < columns; ++i)
-            for (int64_t j = 0; j < rows; ++j) {
-                const size_t home = size_t(i * rows + j);
-                for (uint32_t at = starts[home]; at < starts[home + 1]; ++at)
-                    search(i, j,
-                           [&](int64_t a, int64_t b, std::vector<Candidate>* found,
-                               double* bestSquare) {
-                               if (a < 0 || a >= columns || b < 0 || b >= rows) return;
-                               const size_t c = size_t(a * rows + b);
-                               Nearer(byCell[at],
-                                      CellPoints(byCell.data() + starts[c],
-                                                 byCell.data() + starts[c + 1], byCell.data() + at),
-                                      found, bestSquare);
-                           });
-            }
-    } else {
-        // Points spread thin over a wide box: only the cells that hold one.
-        auto key = [](int64_t i, int64_t j) {
-            return uint64_t(i) * 0x9E3779B97F4A7C15ull ^ uint64_t(j);
+        // The points a ring away from the cell of the point at `at`; the
+        // first ring's cells in a column lie side by side, as do their points.
+        auto around = [&](size_t at) {
+            return [&, at](int64_t i, int64_t j, int64_t ring, double* bestSquare) {
+                auto near = [&](size_t from, size_t to) {
+                    Nearer(byCell[at],
+                           CellPoints(byCell.get() + starts[from], byCell.get() + starts[to],
+                                      byCell.get() + at),
+                           &candidates, bestSquare);
+                };
+                if (ring == 1) {
+                    const int64_t low = std::max<int64_t>(j - 1, 0);
+                    const int64_t high = std::min<int64_t>(j + 1, rows - 1);
+                    for (int64_t a = std::max<int64_t>(i - 1, 0); a <= std::min(i + 1, columns - 1);
+                         ++a)
+                        near(size_t(a * rows + low), size_t(a * rows + high + 1));
+                    return;
+                }
+                for (int64_t a = std::max(i - ring, int64_t(0));
+                     a <= std::min(i + ring, columns - 1); ++a)
+                    for (int64_t b = std::max(j - ring, int64_t(0));
+                         b <= std::min(j + ring, rows - 1); ++b)
+                        if (std::max(std::abs(a - i), std::abs(b - j)) == ring)
+                            near(size_t(a * rows + b), size_t(a * rows + b + 1));
+            };
         };
-        CellTable cells(finite);
-        for (size_t k = 0; k < points.size(); ++k)
-            if (finiteAt(k)) cells.Count(key(index(points[k].x, xMin), index(points[k].y, yMin)));
-        cells.Place(finite);
-        for (size_t k = 0; k < points.size(); ++k)
-            if (finiteAt(k))
-                cells.Add(key(index(points[k].x, xMin), index(points[k].y, yMin)), uint32_t(k));
-        std::vector<std::pair<API_Coord, bool>> others;
-        for (size_t k = 0; k < points.size(); ++k) {
-            if (!finiteAt(k)) continue;
-            search(index(points[k].x, xMin), index(points[k].y, yMin),
-                   [&](int64_t a, int64_t b, std::vector<Candidate>* found, double* bestSquare) {
-                       const uint32_t* member = nullptr;
-                       const uint32_t* end = nullptr;
-                       if (!cells.Find(key(a, b), &member, &end)) return;
-                       others.clear();
-                       for (; member != end; ++member)
-                           others.push_back({points[*member], *member == k});
-                       Nearer(points[k], others, found, bestSquare);
-                   });
-        }
+        // The points are measured in the order they lie, cell by cell.
+        size_t c = 0;
+        auto measure = [&](size_t at, bool exact) {
+            if (at < starts[c]) c = 0;
+            while (starts[c + 1] <= at) ++c;
+            return search(int64_t(c) / rows, int64_t(c) % rows, exact, around(at));
+        };
+        return MedianNearest(finite, measure);
     }
-    if (nearest.empty()) return 0.0;
-    // The median, whichever order the points were visited in.
-    std::nth_element(nearest.begin(), nearest.begin() + nearest.size() / 2, nearest.end());
-    return nearest[nearest.size() / 2];
+    // Points spread thin over a wide box: only the cells that hold one.
+    auto key = [](int64_t i, int64_t j) {
+        return uint64_t(i) * 0x9E3779B97F4A7C15ull ^ uint64_t(j);
+    };
+    CellTable cells(finite);
+    std::vector<uint32_t> finites;
+    finites.reserve(finite);
+    for (size_t k = 0; k < points.size(); ++k)
+        if (finiteAt(k)) {
+            cells.Count(key(index(points[k].x, xMin), index(points[k].y, yMin)));
+            finites.push_back(uint32_t(k));
+        }
+    cells.Place(finite);
+    for (uint32_t k : finites)
+        cells.Add(key(index(points[k].x, xMin), index(points[k].y, yMin)), k);
+    std::vector<std::pair<API_Coord, bool>> others;
+    auto measure = [&](size_t n, bool exact) {
+        const uint32_t k = finites[n];
+        auto around = [&](int64_t i, int64_t j, int64_t ring, double* bestSquare) {
+            for (int64_t a = i - ring; a <= i + ring; ++a)
+                for (int64_t b = j - ring; b <= j + ring; ++b) {
+                    const int64_t away = std::max(std::abs(a - i), std::abs(b - j));
+                    if (away != ring && !(ring == 1 && away == 0)) continue;
+                    const uint32_t* member = nullptr;
+                    const uint32_t* end = nullptr;
+                    if (!cells.Find(key(a, b), &member, &end)) continue;
+                    others.clear();
+                    for (; member != end; ++member)
+                        others.push_back({points[*member], *member == k});
+                    Nearer(points[k], others, &candidates, bestSquare);
+                }
+        };
+        return search(index(points[k].x, xMin), index(points[k].y, yMin), exact, around);
+    };
+    return MedianNearest(finite, measure);
 }
 
 }  // namespace lvhost::plan

@@ -1,9 +1,12 @@
-// The plan's height bands: the rings of a terrain whose edge list lets the
-// pieces inside a band cancel before the sort must be those of the same
-// terrain without one, where every piece goes through the sort.
+// The plan's height bands: each band's rings enclose the ground between its
+// levels, and the rings of a terrain whose edge list lets the pieces inside a
+// band cancel before the sort must be those of the same terrain without one,
+// where every piece goes through the sort.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -103,7 +106,93 @@ void ExpectSameBands(sim::MeshSurface surface)
     EXPECT_GT(std::count(plain.begin(), plain.end(), 'Z'), 3);
 }
 
+// The ground between two levels as the sum of each triangle's part, each
+// clipped on its own.
+double PlainArea(const sim::MeshSurface& surface, double from, double to)
+{
+    double total = 0.0;
+    for (const auto& t : surface.triangles) {
+        std::vector<API_Coord3D> part;
+        for (Int32 v : t) part.push_back(surface.vertices[size_t(v)]);
+        for (const auto& [level, keepBelow] : {std::pair{from, false}, std::pair{to, true}}) {
+            std::vector<API_Coord3D> kept;
+            for (size_t k = 0; k < part.size(); ++k) {
+                const API_Coord3D& a = part[k];
+                const API_Coord3D& b = part[(k + 1) % part.size()];
+                const bool aIn = keepBelow ? a.z <= level : a.z >= level;
+                const bool bIn = keepBelow ? b.z <= level : b.z >= level;
+                if (aIn) kept.push_back(a);
+                if (aIn == bIn) continue;
+                const double f = (level - a.z) / (b.z - a.z);
+                kept.push_back({a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), level});
+            }
+            part = kept;
+        }
+        double twice = 0.0;
+        for (size_t k = 0; k < part.size(); ++k)
+            twice += part[k].x * part[(k + 1) % part.size()].y -
+                     part[(k + 1) % part.size()].x * part[k].y;
+        total += std::fabs(twice) / 2;
+    }
+    return total;
+}
+
+// Each band path's lower level and the area its rings enclose, holes less.
+std::map<double, double> RingAreas(const std::string& svg)
+{
+    std::map<double, double> areas;
+    const std::string head = "<path class=\"band\" data-from=\"";
+    for (size_t at = svg.find(head); at != std::string::npos; at = svg.find(head, at + 1)) {
+        const double from = std::strtod(svg.c_str() + at + head.size(), nullptr);
+        const char* p = svg.c_str() + svg.find(" d=\"", at) + 4;
+        std::vector<API_Coord> ring;
+        double twice = 0.0;
+        while (*p != '"') {
+            if (*p == 'Z') {
+                for (size_t k = 0; k < ring.size(); ++k)
+                    twice += ring[k].x * ring[(k + 1) % ring.size()].y -
+                             ring[(k + 1) % ring.size()].x * ring[k].y;
+                ring.clear();
+                ++p;
+                continue;
+            }
+            char* end = nullptr;
+            const double x = std::strtod(p + 1, &end);    // after 'M' or ' '
+            const double y = std::strtod(end + 1, &end);  // after ','
+            ring.push_back({x, y});
+            p = end;
+        }
+        areas[from] = twice / 2;
+    }
+    return areas;
+}
+
 }  // namespace
+
+TEST(HeightBandsTest, EachBandsRingsEncloseItsGround)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> exact;  // vertex, height on a level
+        bool terraced;
+    };
+    const std::vector<Case> cases = {
+        {"no vertex on a level", {}, false},
+        {"columns on levels", {{40, 111.0}}, true},
+        {"vertices on levels", {{40, 115.0}, {41, 115.0}, {42, 115.0}, {12, 110.0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::MeshSurface surface = Grid(c.exact, c.terraced);
+        ListEdges(&surface);
+        const std::map<double, double> areas = RingAreas(Bands(surface));
+        ASSERT_GT(areas.size(), 2u);
+        for (const auto& [from, area] : areas) {
+            SCOPED_TRACE(from);
+            EXPECT_NEAR(area, PlainArea(surface, from, from + 5.0), 0.01);
+        }
+    }
+}
 
 TEST(HeightBandsTest, PiecesInsideABandCancelAsTheSortWouldHaveThem)
 {

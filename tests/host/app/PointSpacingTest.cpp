@@ -45,7 +45,7 @@ TEST(PointSpacingTest, MedianNearestDistanceAsEveryPairGivesIt)
         const char* what;
         std::vector<API_Coord> points;
     };
-    std::vector<Case> cases(4);
+    std::vector<Case> cases(6);
     // Spread over a square, in national coordinates.
     cases[0].what = "spread";
     for (int k = 0; k < 3000; ++k)
@@ -73,6 +73,14 @@ TEST(PointSpacingTest, MedianNearestDistanceAsEveryPairGivesIt)
     for (int k = 0; k < 400; ++k) {
         const double offset = k % 2 == 0 ? 0.0 : 5000.0;
         cases[3].points.push_back({offset + unit(random), offset + unit(random)});
+    }
+    // Spacings whose squares under- or overflow: ranked by their distances,
+    // not by their squares.
+    cases[4].what = "a spread over 1e-156";
+    cases[5].what = "a spread over 1e160";
+    for (int k = 0; k < 2000; ++k) {
+        cases[4].points.push_back({1e-156 * unit(random), 1e-156 * unit(random)});
+        cases[5].points.push_back({1e160 * unit(random), 1e160 * unit(random)});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
