@@ -131,8 +131,6 @@ TEST_F(TextExportTest, WritesTheJoinedLines)
     EXPECT_EQ(bytes, "1\t2\t3\r\n4\t5\t6\r\n");
 }
 
-}  // namespace
-
 // The palette command with its file dialog, settings dialog and alerts.
 class ExportCommandTest : public TextExportTest {
 protected:
@@ -266,5 +264,7 @@ TEST_F(ExportCommandTest, TwoTerrainsOrNoVertexAreRefused)
     TQ_List<TQ_String> lines;
     EXPECT_FALSE(BuildTerrainPointLines(data, lines));
 }
+
+}  // namespace
 
 }  // namespace LV_TEST_UNIT
