@@ -167,21 +167,23 @@ std::map<double, double> RingAreas(const std::string& svg)
     return areas;
 }
 
+// A grid with some vertices lifted onto levels.
+struct GridCase {
+    const char* what;
+    std::vector<std::pair<int, double>> exact;  // vertex, height on a level
+    bool terraced;
+};
+
 }  // namespace
 
 TEST(HeightBandsTest, EachBandsRingsEncloseItsGround)
 {
-    struct Case {
-        const char* what;
-        std::vector<std::pair<int, double>> exact;  // vertex, height on a level
-        bool terraced;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<GridCase> cases = {
         {"no vertex on a level", {}, false},
         {"columns on levels", {{40, 111.0}}, true},
         {"vertices on levels", {{40, 115.0}, {41, 115.0}, {42, 115.0}, {12, 110.0}}, false},
     };
-    for (const Case& c : cases) {
+    for (const GridCase& c : cases) {
         SCOPED_TRACE(c.what);
         sim::MeshSurface surface = Grid(c.exact, c.terraced);
         ListEdges(&surface);
@@ -196,12 +198,7 @@ TEST(HeightBandsTest, EachBandsRingsEncloseItsGround)
 
 TEST(HeightBandsTest, PiecesInsideABandCancelAsTheSortWouldHaveThem)
 {
-    struct Case {
-        const char* what;
-        std::vector<std::pair<int, double>> exact;  // vertex, height on a level
-        bool terraced;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<GridCase> cases = {
         {"no vertex on a level", {}, false},
         {"columns on levels", {{40, 111.0}}, true},
         // A saddle vertex on a level pinches the band there; a row of them
@@ -211,7 +208,7 @@ TEST(HeightBandsTest, PiecesInsideABandCancelAsTheSortWouldHaveThem)
          false},
         {"a border vertex on a level", {{0, 105.0}, {1, 105.0}}, false},
     };
-    for (const Case& c : cases) {
+    for (const GridCase& c : cases) {
         SCOPED_TRACE(c.what);
         sim::MeshSurface surface = Grid(c.exact, c.terraced);
         ListEdges(&surface);
