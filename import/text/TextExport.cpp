@@ -78,7 +78,9 @@ public:
             fromModel = true;
             return ReadModelForExport(model, data.terrain, modelPoints) && modelPoints.Count() > 0;
         }
-        if (HostGetElementMemo(data.terrain.header.guid, &holder.memo, APIMemoMask_All) != NoError)
+        // Only the parts read below: the host copies each part asked for.
+        constexpr UInt64 kParts = APIMemoMask_Polygon | APIMemoMask_MeshData;
+        if (HostGetElementMemo(data.terrain.header.guid, &holder.memo, kParts) != NoError)
             return false;
         const API_ElementMemo& memo = holder.memo;
         const Int32 coordEntries = HandleEntries(memo.coords);
