@@ -1,6 +1,7 @@
 #include "surface/ConstraintLines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -341,10 +342,54 @@ struct GuidHash {
 // median line is long, each piece in every cell its box touches: a line
 // meets only the lines near it, however long it is or however far apart the
 // lines lie, and the pieces stay a few per line.
-template <typename Line>
+// Lines' ends where each line's begin is kept only when it is not the end
+// of the line before: a survey's lines run on from one another, and the
+// clean-up reads a million of them when the elements fill the memory.
+class ChainedEnds {
+public:
+    void Reserve(size_t n)
+    {
+        points.reserve(n + 1);
+        breaks.reserve(n / 64 + 1);
+        breaksBefore.reserve(n / 64 + 1);
+    }
+    void Push(const PlanEnds& line)
+    {
+        const size_t i = count++;
+        if (i % 64 == 0) {
+            breaksBefore.push_back(breaksBefore.empty() ? 0
+                                                        : breaksBefore.back() +
+                                                              UInt32(std::popcount(breaks.back())));
+            breaks.push_back(0);
+        }
+        // The very bytes: a begin only equal to the end before is kept.
+        if (points.empty() || std::memcmp(&points.back(), &line.begin, sizeof line.begin) != 0) {
+            breaks.back() |= UInt64(1) << (i % 64);
+            points.push_back(line.begin);
+        }
+        points.push_back(line.end);
+    }
+    size_t size() const { return count; }
+    PlanEnds operator[](size_t i) const
+    {
+        // Line i begins at the end of line i - 1 moved on by the begins
+        // kept up to and with its own.
+        const UInt64 upTo = breaks[i / 64] & (~UInt64(0) >> (63 - i % 64));
+        const size_t begin = i + breaksBefore[i / 64] + size_t(std::popcount(upTo)) - 1;
+        return {points[begin], points[begin + 1]};
+    }
+
+private:
+    std::vector<API_Coord> points;
+    std::vector<UInt64> breaks;        // a bit for each line whose begin is kept
+    std::vector<UInt32> breaksBefore;  // the bits set in the words before
+    size_t count = 0;
+};
+
+template <typename Lines>
 class CrossingCells {
 public:
-    explicit CrossingCells(const std::vector<Line>& lines) : lines(lines)
+    explicit CrossingCells(const Lines& lines) : lines(lines)
     {
         const Int32 n = Int32(lines.size());
         seen.assign(size_t(n), -1);
@@ -492,7 +537,8 @@ private:
         extents.reserve(lines.size());
         double total = 0.0;
         double xMin = 0.0, yMin = 0.0;
-        for (const PlanEnds& l : lines) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const PlanEnds& l = lines[i];
             if (!Finite(l)) continue;
             if (extents.empty()) {
                 xMin = xMax = l.begin.x;
@@ -557,7 +603,7 @@ private:
         return c > 0.0 ? UInt64(c) : 0;
     }
 
-    const std::vector<Line>& lines;
+    const Lines& lines;
     double originX = 0.0, originY = 0.0, cell = 1.0, reach = 1e-5;
     double xMax = 0.0, yMax = 0.0;  // the far corner of the lines' box
     std::vector<Int32> cellLines;   // by cell, each cell's lines in order
@@ -834,11 +880,10 @@ Int32 DeleteCrossingLines(const GS::Array<API_Guid>& doomed)
 // listed. A survey's million lines come after the elements that fill the
 // memory, so the ends are kept apart from the GUIDs the host's list holds
 // already: a third of the memory fresh.
-void ReadEveryLine(std::vector<PlanEnds>& lines, std::vector<UInt32>& listedAt,
-                   GS::Array<API_Guid>& listed)
+void ReadEveryLine(ChainedEnds& lines, std::vector<UInt32>& listedAt, GS::Array<API_Guid>& listed)
 {
     if (HostGetElementList(API_LineID, &listed) != NoError) return;
-    lines.reserve(listed.GetSize());
+    lines.Reserve(listed.GetSize());
     // Kept only once a listed line is left out: till then each line is the
     // listed one of its own place.
     for (UInt32 i = 0; i < listed.GetSize(); ++i) {
@@ -852,7 +897,7 @@ void ReadEveryLine(std::vector<PlanEnds>& lines, std::vector<UInt32>& listedAt,
             }
             continue;
         }
-        lines.push_back({element.line.begin, element.line.end});
+        lines.Push({element.line.begin, element.line.end});
         if (!listedAt.empty() || lines.size() != size_t(i) + 1) listedAt.push_back(i);
     }
 }
@@ -880,7 +925,7 @@ bool IsConstraintLine(ElementTag& tag, const API_Guid& guid)
 // user data of every line.
 bool ConstraintLinesMayCross()
 {
-    std::vector<PlanEnds> lines;
+    ChainedEnds lines;
     std::vector<UInt32> listedAt;
     GS::Array<API_Guid> listed;
     ReadEveryLine(lines, listedAt, listed);
@@ -909,15 +954,16 @@ bool ConstraintLinesMayCross()
         return kind[size_t(i)] == 1;
     };
     bool found = false;
-    for (Int32 a = 0; a < Int32(lines.size()) && !found; ++a)
+    for (Int32 a = 0; a < Int32(lines.size()) && !found; ++a) {
+        const PlanEnds lineA = lines[size_t(a)];
         cells.ForLaterNeighbours(a, [&](Int32 b) {
             if (found || kind[size_t(a)] == 2 || kind[size_t(b)] == 2) return;
-            const PlanEnds& lineA = lines[size_t(a)];
-            const PlanEnds& lineB = lines[size_t(b)];
+            const PlanEnds lineB = lines[size_t(b)];
             // Most neighbours cross nowhere: that test is the cheaper to fail.
             if (!LinesCross(lineA, lineB) || ShareEnd(lineA, lineB)) return;
             found = constraint(a) && constraint(b);
         });
+    }
     return found;
 }
 

@@ -311,6 +311,8 @@ API_Guid ElementDatabase::NewGuid()
         const API_Guid guid = GuidAfter(guidCounter);
         guidCounter += 2;
         if (Find(guid) != nullptr) continue;
+        newGuid = guid;
+        newGuidCounter = guidCounter - 2;
         // The next element's entries in the indexes are fetched while the
         // caller goes on: in a large project each is a miss of the cache.
         const API_Guid next = GuidAfter(guidCounter);
@@ -466,8 +468,8 @@ GSErrCode ElementDatabase::CreateElement(API_Element* element, const API_Element
     if (inCommand) {
         addonCreations.Add(running.made, running.made->size() - 1);
     } else {
-        if (!madeOutside) madeOutside = std::make_shared<std::vector<API_Guid>>();
-        madeOutside->push_back(element->header.guid);
+        if (!madeOutside) madeOutside = std::make_shared<GuidList>();
+        madeOutside->Add(element->header.guid, CounterOf(element->header.guid));
         addonCreations.Add(madeOutside, madeOutside->size() - 1);
     }
     if (!host.Log().Kept()) return NoError;
@@ -917,6 +919,33 @@ std::vector<API_Guid> ElementDatabase::TakeAddonCreations()
     return existing;
 }
 
+void GuidList::Add(const API_Guid& guid, UInt64 counter)
+{
+    Run* last = runs.empty() ? nullptr : &runs.back();
+    if (counter != kNoCounter) {
+        if (last != nullptr && last->counted && counter == last->first + 2 * last->length)
+            ++last->length;
+        else
+            runs.push_back({counter, 1, count, true});
+    } else {
+        if (last != nullptr && !last->counted)
+            ++last->length;
+        else
+            runs.push_back({given.size(), 1, count, false});
+        given.push_back(guid);
+    }
+    ++count;
+}
+
+API_Guid GuidList::operator[](size_t i) const
+{
+    if (cursor >= runs.size() || i < runs[cursor].start) cursor = 0;
+    while (i >= runs[cursor].start + runs[cursor].length) ++cursor;
+    const Run& run = runs[cursor];
+    const size_t k = i - run.start;
+    return run.counted ? GuidAfter(run.first + 2 * k) : given[run.first + k];
+}
+
 void GuidRuns::Add(const List& list, size_t at)
 {
     if (!runs.empty() && runs.back().list == list && runs.back().to == at)
@@ -934,7 +963,7 @@ void GuidRuns::DropLast(const API_Guid& guid)
     cursor = 0;
 }
 
-const API_Guid& GuidRuns::operator[](size_t i) const
+API_Guid GuidRuns::operator[](size_t i) const
 {
     if (cursor >= runs.size() || i < runs[cursor].start) cursor = 0;
     while (i >= runs[cursor].start + (runs[cursor].to - runs[cursor].from)) ++cursor;

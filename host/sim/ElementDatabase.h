@@ -26,19 +26,65 @@ namespace sim {
 
 class HostSim;
 
+// GUIDs in the order they came. Those the database gave one after another
+// from its counter are kept as runs of the counter and made again when
+// read: a survey's two million elements would take 32 MB of fresh memory.
+class GuidList {
+public:
+    // For a GUID that no counter gave.
+    static constexpr UInt64 kNoCounter = ~UInt64(0);
+    // counter: what the database's counter was when it gave guid.
+    void Add(const API_Guid& guid, UInt64 counter);
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    API_Guid operator[](size_t i) const;
+
+    class Iterator {
+    public:
+        Iterator(const GuidList& list, size_t at) : list(&list), at(at) {}
+        API_Guid operator*() const { return (*list)[at]; }
+        Iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+
+    private:
+        const GuidList* list;
+        size_t at;
+    };
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, count}; }
+
+private:
+    // From the counter first on in steps of two, or the given GUIDs from
+    // first on.
+    struct Run {
+        UInt64 first;
+        size_t length;
+        size_t start;  // in the list
+        bool counted;
+    };
+    std::vector<Run> runs;
+    std::vector<API_Guid> given;
+    size_t count = 0;
+    mutable size_t cursor = 0;  // the run read last
+};
+
 // GUIDs in order, as runs of lists that hold them already and that the
 // runs share: what the add-on made, which the undo steps list too. Read in
 // turn, an entry costs no search.
 class GuidRuns {
 public:
-    using List = std::shared_ptr<std::vector<API_Guid>>;
+    using List = std::shared_ptr<GuidList>;
     // Adds (*list)[at]; it extends the last run when it follows it there.
     void Add(const List& list, size_t at);
     // Takes out guid when it is the last one added.
     void DropLast(const API_Guid& guid);
     size_t Size() const { return size; }
     bool Empty() const { return size == 0; }
-    const API_Guid& operator[](size_t i) const;
+    API_Guid operator[](size_t i) const;
 
 private:
     struct Run {
@@ -343,9 +389,9 @@ private:
         BeforeStates before;
         // Shared with the add-on's creations not reported yet.
         GuidRuns::List made;
-        const std::vector<API_Guid>& Made() const
+        const GuidList& Made() const
         {
-            static const std::vector<API_Guid> none;
+            static const GuidList none;
             return made ? *made : none;
         }
         size_t orderKept = 0;
@@ -395,6 +441,11 @@ private:
     GSErrCode GetFont(API_Attribute* attribute);
     bool StoryExists(Int32 index) const;
     API_Guid NewGuid();
+    // The counter that gave guid when NewGuid gave it last, else none.
+    UInt64 CounterOf(const API_Guid& guid) const
+    {
+        return GuidIndex::Same(guid, newGuid) ? newGuidCounter : GuidList::kNoCounter;
+    }
     // Whether the element's layer lets it be changed or deleted.
     GSErrCode CheckEditable(const StoredElement& element);
     void PruneSelection();
@@ -417,6 +468,9 @@ private:
     UInt64 nextStamp = 1;
     UInt64 restorations = 0;
     UInt64 guidCounter = 0;
+    // The GUID NewGuid gave last and the counter it came from.
+    API_Guid newGuid{};
+    UInt64 newGuidCounter = GuidList::kNoCounter;
     Int32 frontWindow = APIWind_FloorPlan;
     std::function<bool(API_Box3D&)> zoomSource;
     Int32 currentDatabase = APIWind_FloorPlan;

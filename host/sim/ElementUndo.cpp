@@ -62,9 +62,12 @@ bool ElementDatabase::RunningStepChanged() const
     const bool sameLayers = std::equal(running.layers.begin(), running.layers.end(),
                                        project.layers.begin(), project.layers.end(), sameLayer);
     // An element made and deleted again within the command leaves no trace.
-    const bool madeKept = std::any_of(
-        running.Made().begin(), running.Made().end(),
-        [this](const API_Guid& guid) { return project.elements.Find(guid) != nullptr; });
+    bool madeKept = false;
+    for (const API_Guid& guid : running.Made())
+        if (project.elements.Find(guid) != nullptr) {
+            madeKept = true;
+            break;
+        }
     return !running.before.Empty() || madeKept || !sameOrder || !sameLayers ||
            running.nextLayerIndex != project.nextLayerIndex || !running.parts.empty();
 }
@@ -215,8 +218,8 @@ void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
 {
     element.madeIn = inCommand ? commandSerial : 0;
     if (inCommand) {
-        if (!running.made) running.made = std::make_shared<std::vector<API_Guid>>();
-        running.made->push_back(guid);
+        if (!running.made) running.made = std::make_shared<GuidList>();
+        running.made->Add(guid, CounterOf(guid));
     }
     const UInt32 slot = project.elements.Add(guid, std::move(element));
     project.order.push_back(PlacedAt(guid, slot));

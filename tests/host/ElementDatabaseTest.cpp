@@ -201,8 +201,9 @@ TEST_F(ElementDatabaseTest, TheAddOnsCreationsAreHandedOutOnce)
 }
 
 // The creations are read where the commands' undo steps list them: runs
-// broken by the user's copies, a command rolled back or one that deleted
-// what it made, creations outside commands and the host's own marker.
+// broken by the user's copies, a group's GUID made between two elements, a
+// command rolled back or one that deleted what it made, creations outside
+// commands and the host's own marker.
 TEST_F(ElementDatabaseTest, TheAddOnsCreationsInCommandsComeInCreationOrder)
 {
     std::vector<API_Guid> expected;
@@ -214,7 +215,9 @@ TEST_F(ElementDatabaseTest, TheAddOnsCreationsInCommandsComeInCreationOrder)
     const API_Guid outside = made(0);
     ASSERT_EQ(HostUndoableCommand("two",
                                   [&] {
-                                      made(1);
+                                      const API_Guid grouped = made(1);
+                                      EXPECT_EQ(host.Elements().GroupElements(&grouped, 1),
+                                                NoError);
                                       made(2);
                                       return NoError;
                                   }),

@@ -219,6 +219,37 @@ TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
     }
 }
 
+// Survey lines come end to end, and the first look keeps a line's begin
+// only where it is not the end of the line before: three chains of fifty
+// lines and a chain across the last, which holds the only crossings, are
+// found as the pairwise scan finds them.
+TEST_F(ConstraintLinesTest, LinesEndToEndShowTheCrossingsOfThePairwiseScan)
+{
+    ForgetConstraintLineChanges();
+    std::vector<Segment> segments;
+    std::vector<API_Guid> guids;
+    const auto chain = [&](const std::vector<API_Coord>& points) {
+        for (size_t i = 1; i < points.size(); ++i) {
+            const Segment s{points[i - 1].x, points[i - 1].y, points[i].x, points[i].y};
+            segments.push_back(s);
+            guids.push_back(Line(s.x0, s.y0, s.x1, s.y1).header.guid);
+        }
+    };
+    for (int row = 0; row < 3; ++row) {
+        std::vector<API_Coord> points;
+        for (int i = 0; i <= 50; ++i) points.push_back({double(i), row * 2.0 + (i % 2) * 0.5});
+        chain(points);
+    }
+    std::vector<API_Coord> across;
+    for (int i = 0; i <= 4; ++i) across.push_back({37.3 + (i % 2) * 0.05, 3.7 + i * 0.2});
+    chain(across);
+    const std::vector<bool> gone = PairwiseScan(segments);
+    const int expected = int(std::count(gone.begin(), gone.end(), true));
+    ASSERT_GE(expected, 1);
+    EXPECT_EQ(RemoveCrossingConstraints(nullptr), expected);
+    for (size_t i = 0; i < guids.size(); ++i) EXPECT_EQ(Exists(guids[i]), !gone[i]) << i;
+}
+
 // The user's plain lines neither go nor count: crossing each other, the
 // constraint lines, or lying far off, they leave the clean-up deleting what
 // the pairwise scan of the constraint lines alone deletes. Where no two
