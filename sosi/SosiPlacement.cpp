@@ -132,8 +132,7 @@ private:
 
 bool Placer::Create(API_Element& element, API_ElementMemo* memo)
 {
-    const GSErrCode err = no3DWindow ? CreateElementWithout3D(&element, memo, memo != nullptr)
-                                     : CreateElementAndSelect(&element, memo, memo != nullptr);
+    const GSErrCode err = CreateElementAndSelect(&element, memo, memo != nullptr, !no3DWindow);
     if (err != NoError) return false;
     ++result.createdElements;
     if (gathered != nullptr) gathered->Push(element.header.guid);

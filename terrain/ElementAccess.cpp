@@ -53,7 +53,13 @@ bool SameEnds(const TQ_Coord3DLong& p, double x, double y)
 
 GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bool disposeMemo)
 {
-    if (!IsCurrentWindow3D()) return Create(element, memo, disposeMemo);
+    return CreateElementAndSelect(element, memo, disposeMemo, IsCurrentWindow3D());
+}
+
+GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bool disposeMemo,
+                                 bool frontIs3D)
+{
+    if (!frontIs3D) return Create(element, memo, disposeMemo);
 
     // Elements are made on the floor plan only.
     if (GSErrCode err = MakeDatabaseCurrent(APIWind_FloorPlan)) {
@@ -73,11 +79,6 @@ GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bo
     }
     if (err != NoError) return err;
     return SelectElementByGuid(element->header, true) ? NoError : kErrNotDone;
-}
-
-GSErrCode CreateElementWithout3D(API_Element* element, API_ElementMemo* memo, bool disposeMemo)
-{
-    return Create(element, memo, disposeMemo);
 }
 
 GSErrCode GetElementMemo(API_ElementMemo* memo, const API_Element& element)

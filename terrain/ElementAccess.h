@@ -55,10 +55,11 @@ constexpr Int32 kNoStoryIndex = -32768;
 // Callers set gOwnElementCreation first, so that the notification of the
 // new element is not taken for the user's.
 GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bool disposeMemo);
-// CreateElementAndSelect for a caller that found the 3D window not in front
-// and brings no window forward while it creates: an import of a million
-// elements asks the host once, not for each.
-GSErrCode CreateElementWithout3D(API_Element* element, API_ElementMemo* memo, bool disposeMemo);
+// The same for a caller that asked which window is in front and brings none
+// forward while it creates: an import of a million elements asks the host
+// once, not for each.
+GSErrCode CreateElementAndSelect(API_Element* element, API_ElementMemo* memo, bool disposeMemo,
+                                 bool frontIs3D);
 // The host's object defaults into the record and memo, the memo then
 // holding the part's default parameters; false when either cannot be had.
 bool GetObjectDefaultsOfPart(Int32 libPartIndex, API_Element& object, API_ElementMemo& memo);

@@ -535,6 +535,16 @@ void KeptEntries(TextFilePtsCls& bucket, std::vector<TextFilePoint*>& entries)
         if (bucket.keep[k]) entries.push_back(&bucket.points[k]);
 }
 
+// The points sorted by x, and which of them lie near one kept before.
+RecordScan ScanByX(std::vector<TextFilePoint*>& points, std::vector<PointKey>& keys, double d,
+                   bool& anyDropped)
+{
+    SortByX(points, keys);
+    RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
+    anyDropped |= scan.Run();
+    return scan;
+}
+
 void FilterNearPoints(PointFileReader& reader)
 {
     const Int32 bucketCount = reader.buckets.Count();
@@ -558,53 +568,40 @@ void FilterNearPoints(PointFileReader& reader)
         for (Int32 k = 0; k < reader.points.Count(); ++k) all.push_back(&reader.points[k]);
         for (Int32 q = 0; q < bucketCount; ++q) {
             KeptEntries(reader.buckets[q], sorted);
-            SortByX(sorted, keys);
-            RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
-            anyDropped |= scan.Run();
+            const RecordScan scan = ScanByX(sorted, keys, d, anyDropped);
             for (size_t k = 0; k < keys.size(); ++k)
                 if (!scan.Dropped(Int32(k))) all.push_back(sorted[size_t(keys[k].at)]);
             SetReadingProgress(reader, q + 1);
             if (StopRequested(reader)) break;
         }
-        if (reader.stoppedByUser) {
-            reader.buckets.Clear();
-            reader.points.Clear();
-            return;
+        if (!reader.stoppedByUser) {
+            std::vector<TextFilePoint*>().swap(sorted);
+            const RecordScan scan = ScanByX(all, keys, d, anyDropped);
+            TQ_List<TextFilePoint> merged;
+            if (!AppendSurvivors(merged, all, &keys, &scan)) merged.Clear();
+            // Swapped, not assigned: the list has no move assignment, and a
+            // copy would take the points' room once more.
+            reader.points.Swap(merged);
+            SetReadingProgress(reader, steps);
         }
-        std::vector<TextFilePoint*>().swap(sorted);
-        SortByX(all, keys);
-        RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
-        anyDropped |= scan.Run();
-        TQ_List<TextFilePoint> merged;
-        if (!AppendSurvivors(merged, all, &keys, &scan)) merged.Clear();
-        reader.buckets.Clear();
-        // Swapped, not assigned: the list has no move assignment, and a copy
-        // would take the points' room once more.
-        reader.points.Swap(merged);
-        SetReadingProgress(reader, steps);
-        reader.pointsKept = reader.points.Count();
-        if (anyDropped) RecomputeBox(reader);
-        return;
-    }
-
-    // The points at most once in memory: room for all at once, and each
-    // bucket released once its points are taken.
-    if (total <= INT32_MAX) reader.points.Reserve(Int32(total));
-    for (Int32 q = 0; q < bucketCount; ++q) {
-        TextFilePtsCls& bucket = reader.buckets[q];
-        KeptEntries(bucket, sorted);
-        if (filtering) {
-            SortByX(sorted, keys);
-            RecordScan scan(RecordPoints{keys.data()}, Int32(keys.size()), d);
-            anyDropped |= scan.Run();
-            if (!AppendSurvivors(reader.points, sorted, &keys, &scan)) reader.points.Clear();
-            SetReadingProgress(reader, q + 1);
-        } else if (!AppendSurvivors(reader.points, sorted, nullptr, nullptr)) {
-            reader.points.Clear();
+    } else {
+        // The points at most once in memory: room for all at once, and each
+        // bucket released once its points are taken.
+        if (total <= INT32_MAX) reader.points.Reserve(Int32(total));
+        for (Int32 q = 0; q < bucketCount; ++q) {
+            TextFilePtsCls& bucket = reader.buckets[q];
+            KeptEntries(bucket, sorted);
+            if (filtering) {
+                const RecordScan scan = ScanByX(sorted, keys, d, anyDropped);
+                if (!AppendSurvivors(reader.points, sorted, &keys, &scan)) reader.points.Clear();
+                SetReadingProgress(reader, q + 1);
+            } else if (!AppendSurvivors(reader.points, sorted, nullptr, nullptr)) {
+                reader.points.Clear();
+            }
+            bucket.points.Clear();
+            bucket.keep.Clear();
+            if (StopRequested(reader)) break;
         }
-        bucket.points.Clear();
-        bucket.keep.Clear();
-        if (StopRequested(reader)) break;
     }
     reader.buckets.Clear();
     if (reader.stoppedByUser) {
@@ -791,10 +788,7 @@ bool PlaceHotspots(PointFileReader& reader)
                 element.hotspot.position = {point.x - gProjectOffsetX, point.y - gProjectOffsetY};
                 // A point that fails does not end the step: the rest are
                 // still made, and the count tells the user what was lost.
-                const GSErrCode made = no3DWindow
-                                           ? CreateElementWithout3D(&element, nullptr, false)
-                                           : CreateElementAndSelect(&element, nullptr, false);
-                if (made != NoError) {
+                if (CreateElementAndSelect(&element, nullptr, false, !no3DWindow) != NoError) {
                     ++reader.pointsFailed;
                     continue;
                 }

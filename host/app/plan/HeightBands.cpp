@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "PairTable.h"
 #include "Triangulation.h"
 #include "common/FixedToChars.h"
 
@@ -229,15 +230,6 @@ private:
     std::vector<uint8_t> left;
 };
 
-// Spreads an edge's ends over a table's slots.
-size_t Mix(uint64_t a, uint64_t b)
-{
-    uint64_t key = a * 0x9E3779B97F4A7C15ull ^ b;
-    key ^= key >> 31;
-    key *= 0xBF58476D1CE4E5B9ull;
-    return size_t(key ^ key >> 29);
-}
-
 // The edges that bound the band: every edge two pieces share runs both ways
 // and goes; what is left are whole rings, in the order of their ends. Most
 // go, so they cancel in a table of the pairs of ends before the few left
@@ -250,13 +242,14 @@ void KeepOutline(std::vector<Edge>* edges)
         uint32_t forward, backward;  // one edge each way
         bool used;
     };
-    size_t capacity = 16;
-    while (capacity < 2 * edges->size()) capacity *= 2;
+    int bits = 4;
+    while ((size_t(1) << bits) < 2 * edges->size()) ++bits;
+    const size_t capacity = size_t(1) << bits;
     std::vector<Pair> pairs(capacity, Pair{0, 0, 0, 0, 0, false});
     for (size_t i = 0; i < edges->size(); ++i) {
         const Edge& e = (*edges)[i];
         const uint64_t low = std::min(e.from, e.to), high = std::max(e.from, e.to);
-        size_t at = Mix(low, high) & (capacity - 1);
+        size_t at = sim::SlotOf(low, high, 0, bits);
         while (pairs[at].used && (pairs[at].low != low || pairs[at].high != high))
             at = (at + 1) & (capacity - 1);
         Pair& pair = pairs[at];
