@@ -97,6 +97,8 @@ enum class ReaderText : Int32 {
     ShpThinnedVertices = 371,
     ShpThinnedPosition = 372,
     ShpThinnedPositions = 373,
+    ShpLengthOverruns = 381,
+    ShpOtherType = 382,
 };
 
 // The reader's text of the general texts in the user's language, each "%s"

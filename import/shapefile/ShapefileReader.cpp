@@ -132,6 +132,61 @@ constexpr int kTypeSlots = 13;
 // The fewest content bytes a record of each slot's type can be read from.
 constexpr UInt64 kLeastContent[kTypeSlots] = {20, 44, 44, 40, 28, 44, 44, 40, 28, 44, 44, 40, 44};
 
+// The content sizes a record's own type and counts call for: least without
+// the optional measures, most with them. False when the type is none the
+// format defines or the counts cannot be read.
+bool ContentSizes(Int32 shapeType, const char* bytes, UInt64 available, UInt64& least, UInt64& most)
+{
+    const auto measures = [&](UInt64 end, Int32 n, bool withZ, bool withM) {
+        const UInt64 rangeAndValues = 16 + 8 * UInt64(n);
+        least = end + (withZ ? rangeAndValues : 0);
+        most = least + (withM ? rangeAndValues : 0);
+        return true;
+    };
+    switch (shapeType) {
+        case 0:
+            least = most = 4;
+            return true;
+        case 1:
+            least = most = 20;
+            return true;
+        case 11:  // the measure is optional
+            least = 28;
+            most = 36;
+            return true;
+        case 21:
+            least = most = 28;
+            return true;
+        case 3:
+        case 5:
+        case 13:
+        case 15:
+        case 23:
+        case 25:
+        case 31: {
+            if (available < 44) return false;
+            const Int32 numParts = LittleInt32(bytes + 36);
+            const Int32 numPoints = LittleInt32(bytes + 40);
+            if (numParts < 0 || numPoints < 0) return false;
+            const UInt64 parts = UInt64(numParts) * (shapeType == 31 ? 8 : 4);
+            const bool withZ = shapeType == 13 || shapeType == 15 || shapeType == 31;
+            return measures(44 + parts + 16 * UInt64(numPoints), numPoints, withZ,
+                            shapeType != 3 && shapeType != 5);
+        }
+        case 8:
+        case 18:
+        case 28: {
+            if (available < 40) return false;
+            const Int32 numPoints = LittleInt32(bytes + 36);
+            if (numPoints < 0) return false;
+            return measures(40 + 16 * UInt64(numPoints), numPoints, shapeType == 18,
+                            shapeType != 8);
+        }
+        default:
+            return false;
+    }
+}
+
 // One record's content: what it declares and what the file holds of it.
 struct Content {
     const char* bytes;
@@ -302,6 +357,11 @@ private:
     // The record at position and the next links ones are whole, or reach
     // the file's end exactly.
     bool Chains(UInt64 position, int links);
+    // Whether the declared length of the record at position reaches beyond
+    // what its shape needs, where records whole and chained start (next):
+    // the length is false. A length beyond the shape with no record there
+    // is padding, which the format allows.
+    bool LengthOverruns(UInt64 position, UInt64 declared, UInt64& next);
     // Records lost from record index on when the file ends there or damage
     // runs to its end: the header's file length tells how many when every
     // record so far had one size, or when the record at position ends where
@@ -616,14 +676,20 @@ Fit ShpParse::ReadAt(UInt64 start, UInt64 declared, Int32 index)
     const char* bytes = window.At(start, available, data.lastReadCount);
     if (bytes == nullptr || available < 4) return Fit::Truncated;
     const Int32 shapeType = LittleInt32(bytes);
-    Fit fit = Fit::Ok;
+    // The format holds one shape type a file, null shapes aside: a shape of
+    // another type than the header's is damage. A header that names no type
+    // the format defines gives nothing to compare with.
+    const bool otherType = shapeType != 0 && shapeType != data.header.shapeType &&
+                           TypeSlot(shapeType) >= 0 && TypeSlot(data.header.shapeType) >= 0;
+    Fit fit = otherType ? Fit::Skip : Fit::Ok;
     if (shapeType == 0)
         ++data.nullShapes;
-    else
+    else if (!otherType)
         fit = ReadRecord(shapeType, Content{bytes, declared, available}, index);
     if (fit == Fit::Skip) {
         ++data.skippedShapes;
-        data.skippedRecords.Note(Int64(index) + 1, TypeSlot(shapeType) < 0
+        data.skippedRecords.Note(Int64(index) + 1, otherType ? ReaderText::ShpOtherType
+                                                   : TypeSlot(shapeType) < 0
                                                        ? ReaderText::ShpUnknownType
                                                        : ReaderText::ShpUnfitRecord);
     }
@@ -666,6 +732,24 @@ bool ShpParse::Chains(UInt64 position, int links)
         position += kRecordHeaderSize + declared;
     }
     return true;
+}
+
+bool ShpParse::LengthOverruns(UInt64 position, UInt64 declared, UInt64& next)
+{
+    const UInt64 start = position + kRecordHeaderSize;
+    const UInt64 available = std::min(declared, data.fileSize - start);
+    const char* bytes = window.At(start, available, data.lastReadCount);
+    UInt64 least = 0, most = 0;
+    if (bytes == nullptr || available < 4 ||
+        !ContentSizes(LittleInt32(bytes), bytes, available, least, most) || declared <= most)
+        return false;
+    for (const UInt64 size : {least, most}) {
+        if (Chains(start + size, 2)) {
+            next = start + size;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ShpParse::FindNextRecord(UInt64 from, UInt64& found, Int32& number, bool& counted)
@@ -743,6 +827,16 @@ bool ShpParse::Walk(UInt64 position, Int32& index, ProgressWindow& progress)
             data.recordNumber = number;
             if (Int64(number) != Int64(index) + 1) numbered = false;
             data.contentLength = Int32(declared / 2);
+            // A length that runs over whole records behind the shape is
+            // damage: the record is left out and those records are read.
+            UInt64 next = 0;
+            if (LengthOverruns(position, declared, next)) {
+                ++data.skippedShapes;
+                data.skippedRecords.Note(Int64(index) + 1, ReaderText::ShpLengthOverruns);
+                ++index;
+                position = next;
+                continue;
+            }
             // Only a failing source ends a record the file holds.
             if (ReadAt(position + kRecordHeaderSize, declared, index) == Fit::Truncated) {
                 const Int32 before = data.cutShapes;

@@ -580,6 +580,65 @@ TEST_F(SurveyScenariosTest, ShapefileBecomesATerrainWithTheShapesHeights)
     ExpectWellFormedPlan(work / "out" / "shapefile.svg", file.size(), std::stoul(match[1]));
 }
 
+// The bundled shapefile with damage of its own: record 9's length reaching
+// record 11's start (with the index beside it, without, with every record
+// numbered 0), and record 5 a 2D point. Each costs the damaged record alone,
+// told with its count and record; the other 15 points are made.
+TEST_F(SurveyScenariosTest, ADamagedRecordOfTheShapefileIsToldAndCostsItselfAlone)
+{
+    std::ifstream shp(std::string(LV_SAMPLES_DIR) + "/data/point_zm.shp", std::ios::binary);
+    const std::string bundled((std::istreambuf_iterator<char>(shp)), {});
+    constexpr size_t kRecord = 44;  // a PointZ record with its header
+    ASSERT_EQ(bundled.size(), 100 + 16 * kRecord);
+    const auto start = [](size_t record) { return 100 + (record - 1) * kRecord; };
+    std::string falseLength = bundled;
+    falseLength[start(9) + 7] = char((36 + kRecord) / 2);  // its content and record 10
+    std::string unnumbered = falseLength;
+    for (size_t r = 1; r <= 16; ++r) unnumbered.replace(start(r), 4, std::string(4, '\0'));
+    std::string flat = bundled;
+    flat[start(5) + 8] = 1;  // a Point, read as x and y with padding behind
+    const std::string index = "C:\\Scenario\\data\\point_zm.shp: record ";
+    const std::string overruns =
+        "its length runs over whole records behind its shape: the record is damaged, the records "
+        "behind are read";
+    const struct {
+        const char* name;
+        const std::string& bytes;
+        bool withIndex;
+        std::string told;
+    } cases[] = {
+        {"a false length, without the index", falseLength, false, index + "9: " + overruns},
+        {"a false length, with the index", falseLength, true,
+         index + "9: its header does not match the index: the record is damaged"},
+        {"a false length, records numbered 0", unnumbered, false, index + "9: " + overruns},
+        {"a 2D point", flat, false,
+         index + "5: a shape of another type than the one the file's header gives"},
+    };
+    fs::create_directories(work / "data");
+    std::ofstream(work / "damaged.scenario")
+        << "handover\nregister\ninitialize\nchoose lomvandor show-lomvandor-palette\n"
+           "click main-palette input\nanswer shapefile-import click as-terrain\n"
+           "file C:\\Scenario\\data\\point_zm.shp\nanswer shapefile-terrain-results click ok\n"
+           "click input-palette shape-file-import\nreport\nrelease\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* extension : {"dbf", "CPG", "shx"})
+            fs::copy_file(
+                fs::path(LV_SAMPLES_DIR) / "data" / (std::string("point_zm.") + extension),
+                work / "data" / (std::string("point_zm.") + extension),
+                fs::copy_options::overwrite_existing);
+        if (!c.withIndex) fs::remove(work / "data" / "point_zm.shx");
+        std::ofstream(work / "data" / "point_zm.shp", std::ios::binary) << c.bytes;
+        const Outcome outcome = hostprogram::Play(work, work / "damaged.scenario");
+        ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        EXPECT_EQ(ReportNumber(outcome.out, "survey points (hotspots): "), 15) << outcome.out;
+        EXPECT_EQ(
+            Count(outcome.out, "Shapes left out, damaged or cut off by the end of the file: 1"), 1u)
+            << outcome.out;
+        EXPECT_EQ(Count(outcome.out, "  report: " + c.told + "\n"), 1u) << outcome.out;
+    }
+}
+
 // The start of the survey job, for scenarios of its own beside their file.
 const char kImportPoints[] =
     "handover\nregister\ninitialize\nchoose 32501 1\nclick 32400 2\n"

@@ -102,8 +102,41 @@ std::string NullRecord()
     return c;
 }
 
+Int32 TypeOf(const std::string& record)
+{
+    Int32 type = 0;
+    std::memcpy(&type, record.data(), 4);
+    return type;
+}
+
+// The header names the records' one shape type (null shapes aside), or none
+// (0) for records of many types; headerType, when given, is written instead.
+std::string ShapeHeader(const std::vector<std::string>& records, size_t length,
+                        Int32 headerType = -1)
+{
+    if (headerType < 0) {
+        headerType = 0;
+        for (const std::string& r : records) {
+            const Int32 type = TypeOf(r);
+            if (type == 0) continue;
+            headerType = headerType == 0 || headerType == type ? type : -1;
+            if (headerType < 0) break;
+        }
+        headerType = std::max(headerType, 0);
+    }
+    std::string head;
+    Put32BE(head, 9994);
+    for (int k = 0; k < 5; ++k) Put32BE(head, 0);
+    Put32BE(head, Int32(length / 2));
+    Put32(head, 1000);
+    Put32(head, headerType);
+    for (int k = 0; k < 8; ++k) PutDouble(head, 0.0);
+    return head;
+}
+
 // numbered false: every record carries 0 for its number, as some writers do.
-std::string ShapeFile(const std::vector<std::string>& records, bool numbered = true)
+std::string ShapeFile(const std::vector<std::string>& records, bool numbered = true,
+                      Int32 headerType = -1)
 {
     std::string body;
     Int32 number = 1;
@@ -112,14 +145,31 @@ std::string ShapeFile(const std::vector<std::string>& records, bool numbered = t
         Put32BE(body, Int32(r.size() / 2));
         body += r;
     }
-    std::string head;
-    Put32BE(head, 9994);
-    for (int k = 0; k < 5; ++k) Put32BE(head, 0);
-    Put32BE(head, Int32((100 + body.size()) / 2));
-    Put32(head, 1000);
-    Put32(head, 13);
-    for (int k = 0; k < 8; ++k) PutDouble(head, 0.0);
-    return head + body;
+    return ShapeHeader(records, 100 + body.size(), headerType) + body;
+}
+
+// The index of the file ShapeFile writes of the records: the offset and
+// content length of each, in words.
+std::string ShapeIndex(const std::vector<std::string>& records, Int32 headerType = -1)
+{
+    std::string body;
+    size_t at = 100;
+    for (const std::string& r : records) {
+        Put32BE(body, Int32(at / 2));
+        Put32BE(body, Int32(r.size() / 2));
+        at += 8 + r.size();
+    }
+    return ShapeHeader(records, 100 + body.size(), headerType) + body;
+}
+
+// Writes words as the content length of record k (from 0).
+void SetLength(std::string& file, const std::vector<std::string>& records, size_t k, Int32 words)
+{
+    size_t at = 100;
+    for (size_t i = 0; i < k; ++i) at += 8 + records[i].size();
+    std::string be;
+    Put32BE(be, words);
+    file.replace(at + 4, 4, be);
 }
 
 // One numeric column "H" with two decimals.
@@ -176,6 +226,25 @@ protected:
                                [button](sim::DialogDriver& d) { d.Click(button); });
     }
 
+    // The command on site.shp, its one alert and the results confirmed.
+    void ImportWithOneAlert()
+    {
+        ExpectChoice(kTerrainButton);
+        host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
+        host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
+        host.UI().ExpectDialog(kShapefileTerrainResultsDialogId,
+                               [](sim::DialogDriver& d) { d.Click(kOk); });
+        ImportShapefile();
+    }
+
+    std::vector<std::string> ShownReport()
+    {
+        std::vector<std::string> shown;
+        for (const auto& line : host.Reports().ReportLines())
+            if (line.shown) shown.push_back(line.text);
+        return shown;
+    }
+
     struct Point {
         double x, y, z;
     };
@@ -188,6 +257,14 @@ protected:
             points.push_back({e.hotspot.position.x, e.hotspot.position.y, tag.value});
         }
         return points;
+    }
+
+    std::vector<double> SortedHeights()
+    {
+        std::vector<double> heights;
+        for (const Point& p : Points()) heights.push_back(p.z);
+        std::sort(heights.begin(), heights.end());
+        return heights;
     }
 };
 
@@ -328,12 +405,7 @@ TEST_F(ShapefileImportTest, DamageWithoutRecordNumbersIsToldAsAFloor)
         ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.shp"), c.bytes));
         ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.dbf"),
                                          Table({"1", "2", "3", "4", "5", "6"})));
-        ExpectChoice(kTerrainButton);
-        host.FileDialog().QueueOpenAnswer("C:\\Gis\\site.shp");
-        host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
-        host.UI().ExpectDialog(kShapefileTerrainResultsDialogId,
-                               [](sim::DialogDriver& d) { d.Click(kOk); });
-        ImportShapefile();
+        ImportWithOneAlert();
 
         std::vector<double> heights;
         const std::vector<Point> points = Points();
@@ -432,6 +504,92 @@ TEST_F(ShapefileImportTest, ThePointsTheThinningLeavesOutAreTold)
     EXPECT_EQ(shown, std::vector<std::string>{"C:\\Gis\\site.shp: " + std::to_string(12 - kept) +
                                               " points left out by the thinning, nearer than 25 "
                                               "m to a point kept"});
+}
+
+// A record whose length runs over the records behind it costs that record
+// alone, with the index beside the file or without it, numbered or not: the
+// records it ran over are made, and the one lost is told, counted.
+TEST_F(ShapefileImportTest, AFalseRecordLengthCostsItsOwnRecordAlone)
+{
+    const struct {
+        const char* name;
+        int count;
+        size_t damaged;  // from 0
+        Int32 words;
+    } cases[] = {
+        {"to the start of the record after next", 16, 8, (36 + 44) / 2},
+        {"5,000 words", 600, 299, 5000},
+        {"5,001 words", 600, 299, 5001},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> records;
+        std::vector<std::string> cells;
+        for (int i = 0; i < c.count; ++i) {
+            records.push_back(PointZRecord({100.0 * i, 50.0 * (i % 7), 1.0 + i}));
+            cells.push_back("1.00");
+        }
+        for (const bool numbered : {true, false}) {
+            for (const bool indexed : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (numbered ? ", numbered" : ", numbered 0") +
+                             (indexed ? ", with the index" : ""));
+                host.Elements().Restore({});
+                host.UI().ClearAlerts();
+                host.Reports().ClearReport();
+                std::string bytes = ShapeFile(records, numbered);
+                SetLength(bytes, records, c.damaged, c.words);
+                ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.shp"), bytes));
+                ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.dbf"), Table(cells)));
+                host.Files().RemoveFile(GS::UniString("C:\\Gis\\site.shx"));
+                if (indexed) {
+                    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.shx"),
+                                                     ShapeIndex(records)));
+                }
+                ImportWithOneAlert();
+
+                // The oracle: the heights of every record but the damaged one.
+                std::vector<double> expected;
+                for (int i = 0; i < c.count; ++i)
+                    if (size_t(i) != c.damaged) expected.push_back(1.0 + i);
+                EXPECT_EQ(SortedHeights(), expected);
+                ASSERT_EQ(host.UI().Alerts().size(), 1u);
+                EXPECT_EQ(host.UI().Alerts()[0].largeText,
+                          "Shapes left out, damaged or cut off by the end of the file: 1");
+                const std::string record =
+                    "C:\\Gis\\site.shp: record " + std::to_string(c.damaged + 1) + ": ";
+                EXPECT_EQ(ShownReport(),
+                          std::vector<std::string>{
+                              record + (indexed ? "its header does not match the index: the "
+                                                  "record is damaged"
+                                                : "its length runs over whole records behind its "
+                                                  "shape: the record is damaged, the records "
+                                                  "behind are read")});
+            }
+        }
+    }
+}
+
+// A 2D point among the PointZ records of a file would stand at 0 m: it is
+// left out and told.
+TEST_F(ShapefileImportTest, AShapeOfAnotherTypeThanTheFilesIsLeftOutAndTold)
+{
+    std::string flat;
+    Put32(flat, kShpPoint);
+    PutDouble(flat, 100.0);
+    PutDouble(flat, 0.0);
+    const std::vector<std::string> records = {PointZRecord({0, 0, 5}), flat,
+                                              PointZRecord({200, 0, 7})};
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Gis\\site.shp"),
+                                     ShapeFile(records, true, kShpPointZ)));
+    ASSERT_TRUE(
+        host.Files().PutFile(GS::UniString("C:\\Gis\\site.dbf"), Table({"1.00", "2.00", "3.00"})));
+    ImportWithOneAlert();
+    EXPECT_EQ(SortedHeights(), (std::vector<double>{5, 7}));
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText,
+              "Shapes left out, damaged or cut off by the end of the file: 1");
+    EXPECT_EQ(ShownReport(),
+              std::vector<std::string>{"C:\\Gis\\site.shp: record 2: a shape of another "
+                                       "type than the one the file's header gives"});
 }
 
 TEST_F(ShapefileImportTest, AFailedCreationRollsTheImportBack)

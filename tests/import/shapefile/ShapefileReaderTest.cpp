@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,11 +165,13 @@ protected:
 
 using B = ShpBytes;
 
+// A header that names no shape type gives none to compare the records with:
+// each goes to its own type's list.
 TEST_F(ShapefileReaderTest, EveryTypeGoesToItsListAndKeepsItsRecordIndex)
 {
     const std::vector<XY> three = Line(3);
     const std::string bytes =
-        ShpBytes()
+        ShpBytes(0)
             .Record(B::Point(1, 2))
             .Record(B::Null())
             .Record(B::Point(3, 4))
@@ -280,7 +283,8 @@ TEST_F(ShapefileReaderTest, ContentLengthDecidesTheNextRecordAndTheMeasures)
 {
     const std::string padded = B::Point(1, 2) + std::string(12, '\x7f');
     const std::string noMeasures = B::Poly(13, {0}, Line(2)) + B::Values(Ramp(2, 5), 5, 6);
-    const std::string bytes = ShpBytes()
+    // Types mixed under a header that names none.
+    const std::string bytes = ShpBytes(0)
                                   .Record(padded)
                                   .Record(noMeasures)
                                   .Record(B::Int(11) + B::Dbl(1) + B::Dbl(2) + B::Dbl(3))
@@ -342,12 +346,14 @@ TEST_F(ShapefileReaderTest, MalformedShapesAreSkippedAndCounted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Types mixed under a header that names none.
         const std::string bytes =
-            ShpBytes().Record(B::Point(1, 1)).Record(c.content).Record(B::Point(2, 2)).Bytes();
+            ShpBytes(0).Record(B::Point(1, 1)).Record(c.content).Record(B::Point(2, 2)).Bytes();
         {
             ShpFileData data;
             ASSERT_EQ(Parse(data, bytes), ShpReadResult::Ok);
             EXPECT_EQ(data.skippedShapes, 1);
+            EXPECT_EQ(data.skippedRecords.reasons[0], ReaderText::ShpUnfitRecord);
             EXPECT_EQ(data.pointList.Count(), 2);
             EXPECT_EQ(data.polyLineList.Count() + data.polygonList.Count() +
                           data.polyLineZList.Count() + data.multiPointList.Count() +
@@ -360,7 +366,7 @@ TEST_F(ShapefileReaderTest, MalformedShapesAreSkippedAndCounted)
 
 TEST_F(ShapefileReaderTest, EmptyShapeIsKept)
 {
-    const std::string bytes = ShpBytes().Record(B::Poly(3, {}, {})).Bytes();
+    const std::string bytes = ShpBytes(3).Record(B::Poly(3, {}, {})).Bytes();
     ShpFileData data;
     ASSERT_EQ(Parse(data, bytes), ShpReadResult::Ok);
     ASSERT_EQ(data.polyLineList.Count(), 1);
@@ -437,16 +443,11 @@ TEST_F(ShapefileReaderTest, RecordCutByTheEndIsDroppedAndTheOnesBeforeStay)
     }
 }
 
-// Twenty shapes, points and three-vertex lines by turns.
+// Twenty lines of one and of three vertices by turns.
 ShpBytes TwentyShapes()
 {
     ShpBytes file(3);
-    for (int i = 0; i < 20; ++i) {
-        if (i % 2 == 0)
-            file.Record(B::Point(i, i));
-        else
-            file.Record(B::Poly(3, {0}, Line(3, i)));
-    }
+    for (int i = 0; i < 20; ++i) file.Record(B::Poly(3, {0}, Line(i % 2 == 0 ? 1 : 3, i)));
     return file;
 }
 
@@ -480,10 +481,10 @@ TEST_F(ShapefileReaderTest, TheIndexFindsTheRecordsBehindDamageAndCountsTheLoss)
         EXPECT_EQ(data.skippedRecords.places[0], 6);
         EXPECT_EQ(data.skippedRecords.places[3], 9);
         // The records behind the damage keep their own index.
-        ASSERT_EQ(data.polyLineList.Count(), 8);
-        EXPECT_EQ(data.polyLineList[2].recordIndex, 9);
-        EXPECT_EQ(data.polyLineList[2].points[0].x, 9.0);
-        EXPECT_EQ(data.pointRecords[data.pointRecords.Count() - 1], 18);
+        ASSERT_EQ(data.polyLineList.Count(), 16);
+        EXPECT_EQ(data.polyLineList[5].recordIndex, 9);
+        EXPECT_EQ(data.polyLineList[5].points[0].x, 9.0);
+        EXPECT_EQ(data.polyLineList[15].recordIndex, 19);
     }
     {
         // Without the index the reading goes on at the next whole record,
@@ -496,9 +497,9 @@ TEST_F(ShapefileReaderTest, TheIndexFindsTheRecordsBehindDamageAndCountsTheLoss)
         EXPECT_EQ(data.cutShapes, 0);
         ASSERT_EQ(data.skippedRecords.kept, touched);
         for (Int32 k = 0; k < touched; ++k) EXPECT_EQ(data.skippedRecords.places[k], 6 + k);
-        ASSERT_EQ(data.polyLineList.Count(), 8);
-        EXPECT_EQ(data.polyLineList[2].recordIndex, 9);
-        EXPECT_EQ(data.polyLineList[2].points[0].x, 9.0);
+        ASSERT_EQ(data.polyLineList.Count(), 16);
+        EXPECT_EQ(data.polyLineList[5].recordIndex, 9);
+        EXPECT_EQ(data.polyLineList[5].points[0].x, 9.0);
         EXPECT_EQ(data.recordCount, 20);
     }
 
@@ -554,9 +555,9 @@ TEST_F(ShapefileReaderTest, AShortOrForeignIndexLosesNothingTheFileHolds)
         EXPECT_EQ(KeptShapes(data), 20);
         EXPECT_EQ(data.skippedShapes + data.cutShapes, 0);
         EXPECT_EQ(data.recordCount, 20);
-        ASSERT_EQ(data.polyLineList.Count(), 10);
-        EXPECT_EQ(data.polyLineList[9].recordIndex, 19);
-        EXPECT_EQ(data.polyLineList[9].points[0].x, 19.0);
+        ASSERT_EQ(data.polyLineList.Count(), 20);
+        EXPECT_EQ(data.polyLineList[19].recordIndex, 19);
+        EXPECT_EQ(data.polyLineList[19].points[0].x, 19.0);
     }
     // The user is told that the index beside the file was not used.
     ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\f.shp"), file.Bytes()));
@@ -614,6 +615,106 @@ TEST_F(ShapefileReaderTest, ACutFileWithoutIndexCountsTheRecordsItsHeaderPlaces)
     }
 }
 
+// PointZ records without their optional measure, 36 bytes each with the
+// header: x = i, y = 2 i, z = 100 + i.
+ShpBytes PointZFile(int count, size_t falseAt = SIZE_MAX, Int32 words = 0, bool numbered = true)
+{
+    ShpBytes file(11);
+    if (!numbered) file.Unnumbered();
+    for (int i = 0; i < count; ++i) {
+        const std::string content = B::Int(11) + B::Dbl(i) + B::Dbl(2 * i) + B::Dbl(100 + i);
+        if (size_t(i) == falseAt)
+            file.Record(content, words);
+        else
+            file.Record(content);
+    }
+    return file;
+}
+
+// A length that runs over whole records behind its shape is false: its
+// record is left out and told, and the records it ran over are read, as
+// the index reads them, numbered or not. Each record lost is one told.
+TEST_F(ShapefileReaderTest, ALengthRunningOverTheRecordsBehindCostsItsOwnRecordAlone)
+{
+    const struct {
+        const char* name;
+        int count;
+        size_t damaged;
+        Int32 words;
+    } cases[] = {
+        {"to the start of the record after next", 16, 8, (28 + 36) / 2},
+        {"5,000 words", 600, 299, 5000},
+        {"5,001 words", 600, 299, 5001},
+        {"beyond the file's end", 30, 12, 0x7ffffff0},
+        {"in the last but one record, to the end", 16, 14, (28 + 36) / 2},
+    };
+    for (const auto& c : cases) {
+        for (const bool numbered : {true, false}) {
+            for (const bool indexed : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (numbered ? ", numbered" : ", numbered 0") +
+                             (indexed ? ", with the index" : ""));
+                const ShpBytes file = PointZFile(c.count, c.damaged, c.words, numbered);
+                ShpFileData data;
+                const ShpReadResult result =
+                    indexed ? Parse(data, file.Bytes(), file.Index()) : Parse(data, file.Bytes());
+                EXPECT_EQ(result, ShpReadResult::Ok);
+                EXPECT_EQ(data.skippedShapes, 1);
+                EXPECT_FALSE(data.skippedCountIsLeast);
+                EXPECT_EQ(data.cutShapes, 0);
+                ASSERT_EQ(data.skippedRecords.kept, 1);
+                EXPECT_EQ(data.skippedRecords.places[0], Int64(c.damaged) + 1);
+                // The oracle: every other record, in order, at its place.
+                ASSERT_EQ(data.pointZList.Count(), c.count - 1);
+                for (Int32 k = 0; k < data.pointZList.Count(); ++k) {
+                    const Int32 i = k < Int32(c.damaged) ? k : k + 1;
+                    const GISPointZ& p = data.pointZList[k];
+                    ASSERT_EQ(p.recordIndex, i);
+                    ASSERT_EQ(p.x, double(i));
+                    ASSERT_EQ(p.z, 100.0 + i);
+                }
+            }
+        }
+    }
+    // A length beyond the shape with no record behind it is padding.
+    ShpFileData data;
+    const ShpBytes padded = ShpBytes(11)
+                                .Record(B::Int(11) + B::Dbl(1) + B::Dbl(2) + B::Dbl(3) + B::Dbl(4) +
+                                        std::string(60, '\0'))
+                                .Record(B::Int(11) + B::Dbl(5) + B::Dbl(6) + B::Dbl(7));
+    EXPECT_EQ(Parse(data, padded.Bytes()), ShpReadResult::Ok);
+    EXPECT_EQ(data.pointZList.Count(), 2);
+    EXPECT_EQ(data.skippedShapes, 0);
+}
+
+// The format holds one shape type a file, null shapes aside: a shape of
+// another type (a 2D point among PointZ records, a line) is left out and
+// told, with the index or without.
+TEST_F(ShapefileReaderTest, AShapeOfAnotherTypeThanTheFilesIsLeftOut)
+{
+    const ShpBytes file = ShpBytes(11)
+                              .Record(B::Int(11) + B::Dbl(1) + B::Dbl(2) + B::Dbl(3))
+                              .Record(B::Point(4, 5))
+                              .Record(B::Null())
+                              .Record(B::Poly(13, {0}, Line(2)) + B::Values(Ramp(2, 5), 5, 6))
+                              .Record(B::Int(11) + B::Dbl(6) + B::Dbl(7) + B::Dbl(8));
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed);
+        ShpFileData data;
+        const ShpReadResult result =
+            indexed ? Parse(data, file.Bytes(), file.Index()) : Parse(data, file.Bytes());
+        EXPECT_EQ(result, ShpReadResult::Ok);
+        EXPECT_EQ(data.pointList.Count() + data.polyLineZList.Count(), 0);
+        ASSERT_EQ(data.pointZList.Count(), 2);
+        EXPECT_EQ(data.pointZList[1].recordIndex, 4);
+        EXPECT_EQ(data.nullShapes, 1);
+        EXPECT_EQ(data.skippedShapes, 2);
+        ASSERT_EQ(data.skippedRecords.kept, 2);
+        EXPECT_EQ(data.skippedRecords.places[0], 2);
+        EXPECT_EQ(data.skippedRecords.places[1], 4);
+        EXPECT_EQ(data.skippedRecords.reasons[1], ReaderText::ShpOtherType);
+    }
+}
+
 // Records numbered 0 tell no loss by their number: the reading goes on at
 // the next record whose length chains to the records after it. Records of
 // one size count the loss by the bytes passed over; others give a floor,
@@ -624,10 +725,10 @@ TEST_F(ShapefileReaderTest, UnnumberedRecordsAreFoundBehindDamage)
         ShpBytes file(points ? 1 : 3);
         file.Unnumbered();
         for (int i = 0; i < 20; ++i) {
-            if (points || i % 2 == 0)
+            if (points)
                 file.Record(B::Point(i, i));
             else
-                file.Record(B::Poly(3, {0}, Line(3, i)));
+                file.Record(B::Poly(3, {0}, Line(i % 2 == 0 ? 1 : 3, i)));
         }
         return file;
     };
