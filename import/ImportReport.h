@@ -99,6 +99,7 @@ enum class ReaderText : Int32 {
     ShpThinnedPositions = 373,
     ShpLengthOverruns = 381,
     ShpOtherType = 382,
+    DxfSplitVertexName = 383,
 };
 
 // The reader's text of the general texts in the user's language, each "%s"

@@ -337,7 +337,7 @@ bool DXFFileCls::ToWorld(const double normal[3], std::vector<DXFFilePoint>& vert
     return true;
 }
 
-void DXFFileCls::ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, double elevation)
+bool DXFFileCls::ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, double elevation)
 {
     bool bad = false;
     while (pairs.code == 0 && pairs.value == "VERTEX") {
@@ -352,10 +352,18 @@ void DXFFileCls::ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, 
         if (faceRecord || frame) continue;
         vertices.push_back({c[0].value, c[1].value, threeD ? c[2].value : elevation, 0, 0});
     }
+    // A stray line end in a vertex's name line splits the name: the
+    // vertices after it are lost in the damage that follows.
+    if (!pairs.damaged && pairs.code == 0 && pairs.value != "VERTEX" &&
+        std::string(pairs.value) + std::string(pairs.PeekLine()) == "VERTEX") {
+        damagedEntities.Note(pairs.LineAt(pairs.PairStart()), ReaderText::DxfSplitVertexName);
+        return false;
+    }
     if (bad) {
         vertices.clear();
         LeaveOutBadCoordinates();
     }
+    return true;
 }
 
 void DXFFileCls::ReadPolyline()
@@ -377,7 +385,7 @@ void DXFFileCls::ReadPolyline()
     // coordinates; a 3D polyline's and a mesh's in the world's.
     const bool threeD = (groups.flags & 8) != 0 || (groups.flags & 16) != 0;
     std::vector<DXFFilePoint> vertices;
-    ReadVertices(vertices, threeD, elevation.value);
+    if (!ReadVertices(vertices, threeD, elevation.value)) return;
     if (pairs.damaged) return LeaveOutDamaged();
     if (!threeD && groups.hasNormal && !ToWorld(groups.normal, vertices)) return;
     for (DXFFilePoint& v : vertices) v.layerIndex = layer;

@@ -148,7 +148,8 @@ private:
     void ReadLineEntity();
     void ReadLwPolyline();
     void ReadPolyline();
-    void ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, double elevation);
+    // False when a vertex's name is split, the polyline then told damaged.
+    bool ReadVertices(std::vector<DXFFilePoint>& vertices, bool threeD, double elevation);
     void ReadSpline();
     void Read3DFace();
     // The entity's groups up to the pair that ends it: the common ones into

@@ -1185,6 +1185,62 @@ TEST_F(DxfCommandTest, AStrayCarriageReturnIsPassedOverInEveryPass)
     }
 }
 
+// A stray CR in a vertex's name line costs its polyline, whose later
+// vertices the damage hides, counted as a split entity name is; the
+// entities after it are read.
+TEST_F(DxfCommandTest, AStrayCarriageReturnInAVertexNameCostsItsPolyline)
+{
+    std::string polyline = Entity("POLYLINE", {{8, "P"}, {66, "1"}, {70, "8"}});
+    for (int i = 0; i < 4; ++i)
+        polyline += Entity("VERTEX", {{8, "P"},
+                                      {10, std::to_string(10 * i)},
+                                      {20, "0"},
+                                      {30, std::to_string(i)},
+                                      {70, "32"}});
+    polyline += Entity("SEQEND", {});
+    const auto nthVertex = [&](int n) {
+        size_t at = 0;
+        for (int k = 0; k <= n; ++k) at = polyline.find("VERTEX", k == 0 ? 0 : at + 1);
+        return at;
+    };
+    const std::string split =
+        "a stray line end splits a vertex's name: its polyline is damaged "
+        "and left out";
+    const struct {
+        const char* name;
+        size_t at;  // where the CR goes
+        std::string told;
+    } cases[] = {
+        {"inside the third vertex's name", nthVertex(2) + 3, split},
+        {"inside the first vertex's name", nthVertex(0) + 1, split},
+        // The empty name is damage inside the polyline.
+        {"before the second vertex's name", nthVertex(1), "the entity is damaged and left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Elements().Restore({});
+        host.UI().ClearAlerts();
+        host.Reports().ClearReport();
+        std::string broken = polyline;
+        broken.insert(c.at, "\r");
+        AcceptAllLayers();
+        host.UI().ExpectDialog(kImportResultsDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+        Run(Dxf(Point("P", 50, 50, 3) + broken + Point("P", 60, 60, 4)));
+        EXPECT_EQ(gCommandResult, kDxfReadOk);
+        std::vector<double> heights;
+        for (const Made& m : Hotspots()) heights.push_back(m.value);
+        EXPECT_EQ(heights, (std::vector<double>{3, 4}));
+        EXPECT_TRUE(Lines().empty());
+        ASSERT_EQ(host.UI().Alerts().size(), 1u);
+        EXPECT_EQ(host.UI().Alerts()[0].smallText, "DXF entities left out, damaged: 1");
+        size_t told = 0;
+        for (const auto& line : host.Reports().ReportLines())
+            told += line.shown && line.text.find(": " + c.told) != std::string::npos;
+        EXPECT_EQ(told, 1u);
+    }
+}
+
 // A constraint line lost for crossing a kept one is told once however
 // often the file repeats it, and a repeat of a kept line loses nothing,
 // whichever the order.
