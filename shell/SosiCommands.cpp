@@ -57,6 +57,7 @@ constexpr Int32 kSosiShortGroups = 63;
 constexpr Int32 kSosiBadValueGroups = 65;
 constexpr Int32 kSosiDroppedRings = 67;
 constexpr Int32 kSosiFileLine = 69;
+constexpr Int32 kSosiSplitCoordinateLines = 70;
 
 }  // namespace
 
@@ -284,6 +285,8 @@ std::string LeftOutNotes(const SOSIFileCls& import)
         add(Counted(import.badCoordinateLines, kSosiBadCoordinateLines));
     if (import.farCoordinateLines > 0)
         add(Counted(import.farCoordinateLines, kSosiFarCoordinateLines));
+    if (import.splitCoordinateLines > 0)
+        add(Counted(import.splitCoordinateLines, kSosiSplitCoordinateLines));
     if (import.shortGroups > 0) add(Counted(import.shortGroups, kSosiShortGroups));
     if (import.badValueGroups > 0) add(Counted(import.badValueGroups, kSosiBadValueGroups));
     if (import.droppedRings > 0) add(Counted(import.droppedRings, kSosiDroppedRings));

@@ -338,6 +338,7 @@ void SOSIFileCls::Reset()
     progress = nullptr;
     cancelled = false;
     shortGroups = badValueGroups = badCoordinateLines = droppedRings = farCoordinateLines = 0;
+    splitCoordinateLines = 0;
     objectPartIndex = -1;
     levelCurveCount = 0;
     levelExtent = API_Box3D{};
@@ -357,6 +358,7 @@ void SOSIFileCls::ClearResults()
     currentTexts.Clear();
     currentReferences.Clear();
     shortGroups = badValueGroups = badCoordinateLines = droppedRings = farCoordinateLines = 0;
+    splitCoordinateLines = 0;
     cancelled = false;
 }
 

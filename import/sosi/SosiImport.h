@@ -170,6 +170,8 @@ public:
     // Coordinate lines whose point (or height) lies beyond the largest survey
     // coordinate.
     Int32 farCoordinateLines = 0;
+    // Coordinate lines that a stray CR split, their pieces left out.
+    Int32 splitCoordinateLines = 0;
 
     // The reading's progress window while the command has one open (the
     // interpretation opens its own); set once the user cancelled in either,

@@ -240,7 +240,59 @@ struct GroupReading {
     bool badValue = false;
     Int32 badCoordinateLines = 0;
     Int32 farCoordinateLines = 0;
+    Int32 splitCoordinateLines = 0;
 };
+
+// A kept line that a stray CR cut from the rest of its line: after, the
+// line goes on behind its end; before, it began on the line before, which
+// was too short to keep when shortBefore.
+struct SplitPiece {
+    bool after = false;
+    bool before = false;
+    bool shortBefore = false;
+};
+
+// The units of the raw line from start up to its CR or LF, once trimmed.
+UInt32 TrimmedLength(const GSUniChar* units, UInt32 start, UInt32 end)
+{
+    UInt32 a = start;
+    UInt32 b = start;
+    while (b < end && units[b] != '\r' && units[b] != '\n') ++b;
+    while (a < b && units[a] == ' ') ++a;
+    while (b > a && units[b - 1] == ' ') --b;
+    return b - a;
+}
+
+// A CR that no LF follows ends a line only in a file whose lines end in CR
+// alone; where the first line ends in LF or CR LF, it is a stray one.
+bool LinesEndInLf(const SOSIFileData& file)
+{
+    const GSUniChar* units = file.text.Units();
+    const UInt32 length = file.text.Length();
+    const UInt32 end = LineEnd(units, 0, length);
+    return end < length && (units[end] == '\n' || (end + 1 < length && units[end + 1] == '\n'));
+}
+
+SplitPiece SplitAt(const SOSIFileData& file, Span line)
+{
+    SplitPiece piece;
+    const GSUniChar* units = file.text.Units();
+    const UInt32 length = file.text.Length();
+    UInt32 end = UInt32(line.p - units) + line.n;
+    while (end < length && units[end] == ' ') ++end;
+    if (end < length && units[end] == '\r' && (end + 1 >= length || units[end + 1] != '\n'))
+        piece.after = TrimmedLength(units, end + 1, length) > 0;
+    UInt32 start = UInt32(line.p - units);
+    while (start > 0 && units[start - 1] == ' ') --start;
+    if (start > 0 && units[start - 1] == '\r') {
+        UInt32 from = start - 1;
+        while (from > 0 && units[from - 1] != '\r' && units[from - 1] != '\n') --from;
+        const UInt32 kept = TrimmedLength(units, from, start - 1);
+        piece.before = kept > 0;
+        piece.shortBefore = kept == 1;
+    }
+    return piece;
+}
 
 // Serial numbers for the reference removal, -1 for a serial that is none.
 Int64 SerialNumber(Span serial)
@@ -279,6 +331,9 @@ private:
     void AddObject(const SOSIPrim& group, Int32 fileIndex, const Points& points);
     void JoinCurves();
     void AddOrigins();
+    // Whether a CR alone is a stray one in the file (LinesEndInLf), found
+    // once a file.
+    bool StrayCrs(const SOSIFileData& file, Int32 fileIndex);
 
     SOSIFileCls& import;
     std::vector<char> removed;
@@ -291,7 +346,18 @@ private:
     ThinScratch thin;
     // The lines of the group being read.
     LineCursor groupLines;
+    // Per file: 0 not yet known, 1 a lone CR is stray, -1 it ends lines.
+    std::vector<signed char> strayCrs;
 };
+
+bool Interpreter::StrayCrs(const SOSIFileData& file, Int32 fileIndex)
+{
+    if (fileIndex < 0) return LinesEndInLf(file);
+    if (strayCrs.size() <= size_t(fileIndex)) strayCrs.resize(size_t(fileIndex) + 1, 0);
+    signed char& known = strayCrs[size_t(fileIndex)];
+    if (known == 0) known = LinesEndInLf(file) ? 1 : -1;
+    return known > 0;
+}
 
 double Interpreter::TypeValue(const TQ_String& objectType, bool& has) const
 {
@@ -358,8 +424,8 @@ bool Interpreter::ReadCoordinate(SOSIFileData& file, Span line, bool useGroupUni
     } else {
         Words words;
         SplitWords(line, words);
-        if (words.count < 2) return false;
-        if (!ParseNumber(words.w[0], north) || !ParseNumber(words.w[1], east)) {
+        // A coordinate line of one word holds no point it can stand for.
+        if (words.count < 2 || !ParseNumber(words.w[0], north) || !ParseNumber(words.w[1], east)) {
             bad = true;
             return false;
         }
@@ -460,6 +526,7 @@ void Interpreter::ReadGroup(SOSIFileData& file, Int32 fileIndex, const SOSIPrim&
     groupLines = LineCursor(file, group.textStart, group.textEnd, group.firstLine);
     bool keyMet = false;
     bool afterKey = false;
+    bool splitGoesOn = false;  // the coordinate line before goes on behind a stray CR
     while (import.lineIndex <= import.groupEndIndex) {
         const Span line = groupLines.At(import.lineIndex);
         if (!afterKey && line.n > 0 && line.p[0] == '.' && import.lineIndex != group.firstLine) {
@@ -545,6 +612,18 @@ void Interpreter::ReadGroup(SOSIFileData& file, Int32 fileIndex, const SOSIPrim&
         }
         afterKey = false;
         if (keyMet && import.lineIndex != group.firstLine) {
+            // The pieces of a coordinate line that a stray CR split are left
+            // out, counted once: read alone, one of them lies far off.
+            SplitPiece split;
+            if (line.n > 0 && line.p[0] != '.') split = SplitAt(file, line);
+            if ((split.after || split.before) && StrayCrs(file, fileIndex)) {
+                if (!(split.before && !split.shortBefore && splitGoesOn))
+                    ++reading.splitCoordinateLines;
+                splitGoesOn = split.after;
+                ++import.lineIndex;
+                continue;
+            }
+            splitGoesOn = false;
             API_Coord3D point;
             bool bad = false;
             bool far = false;
@@ -694,6 +773,7 @@ void Interpreter::Run()
             ReadGroup(file, f, group, points, reading, false);
             import.badCoordinateLines += reading.badCoordinateLines;
             import.farCoordinateLines += reading.farCoordinateLines;
+            import.splitCoordinateLines += reading.splitCoordinateLines;
             if (reading.badValue) {
                 ++import.badValueGroups;
                 continue;

@@ -324,7 +324,7 @@ TEST_F(SosiCommandsTest, EveryCountLeftOutIsTold)
     EXPECT_EQ(AlertTexts()[0],
               "Notes on the SOSI import: | "
               "cut.sos: ends early, without .SLUTT: its last line, cut short, left out (line 38)\n"
-              "1 coordinate line left out: no number\n"
+              "1 coordinate line left out: no number, or too few\n"
               "1 coordinate line left out: beyond the largest survey coordinate\n"
               "1 group left out: too few points\n"
               "1 group left out: a height, radius or unit that is no number or beyond the "
@@ -338,6 +338,48 @@ TEST_F(SosiCommandsTest, EveryCountLeftOutIsTold)
     EXPECT_EQ(TaggedPoints(), 5u);
     for (const API_Element& point : ElementsOfType(API_HotspotID))
         EXPECT_LT(point.hotspot.position.y, 100.0);
+}
+
+// A stray CR in a coordinate line splits it: read alone, one piece would
+// stand far off. Both pieces are left out and the line told once; a line of
+// one number is told as one without its numbers.
+TEST_F(SosiCommandsTest, ACoordinateLineSplitOrOfOneNumberIsLeftOutAndTold)
+{
+    const struct {
+        const char* name;
+        const char* line;  // the curve's third point, 100500 201500
+        const char* told;
+    } cases[] = {
+        {"a CR inside the first number", "1\r00500 201500",
+         "1 coordinate line left out: a stray line end splits it"},
+        {"a CR inside the second number", "100500 2\r01500",
+         "1 coordinate line left out: a stray line end splits it"},
+        {"a CR between the numbers", "100500\r 201500",
+         "1 coordinate line left out: a stray line end splits it"},
+        {"one number", "100500", "1 coordinate line left out: no number, or too few"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Elements().Restore({});
+        host.UI().ClearAlerts();
+        script = Script{};
+        PutFile("C:\\Data\\split.sos",
+                {".HODE", "..TEGNSETT UTF-8", "...ORIGO-NØ 0 0", "...ENHET 0.01",
+                 ".KURVE 1:", "..OBJTYPE Høydekurve", "..HØYDE 105", "..NØ", "100000 200000",
+                 "100000 201000", c.line, "101000 201000", "101000 200000", ".SLUTT"});
+        host.FileDialog().QueueOpenAnswer("C:\\Data\\split.sos");
+        ImportSosiFiles(*gAppData, SosiMode_Terrain);
+        EXPECT_EQ(AlertTexts(),
+                  std::vector<std::string>{"Notes on the SOSI import: | " + std::string(c.told)});
+        // The curve's four other points, none off its box.
+        EXPECT_EQ(TaggedPoints(), 4u);
+        for (const API_Element& point : ElementsOfType(API_HotspotID)) {
+            EXPECT_GE(point.hotspot.position.x, 2000.0);
+            EXPECT_LE(point.hotspot.position.x, 2010.0);
+            EXPECT_GE(point.hotspot.position.y, 1000.0);
+            EXPECT_LE(point.hotspot.position.y, 1010.0);
+        }
+    }
 }
 
 // An import that yields nothing says why and ends before the results.
@@ -361,7 +403,7 @@ TEST_F(SosiCommandsTest, AnImportThatYieldsNothingSaysWhy)
         {"every g",
          Lines({".HODE", ".PUNKT 1:", "..OBJTYPE Forsenkningspunkt", "..NØ", "x 1", ".SLUTT"}), 1,
          "Nothing was imported. | 2 groups of the chosen types read, none with a point to place.\n"
-         "1 coordinate line left out: no number\n1 group left out: too few points"},
+         "1 coordinate line left out: no number, or too few\n1 group left out: too few points"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -402,7 +444,8 @@ TEST_F(SosiCommandsTest, NotesAndCountsComeFromTheSosiTexts)
     EXPECT_EQ(AlertTexts(),
               std::vector<std::string>{
                   "Nothing was imported. | 3 groups of the chosen types read, none with a point "
-                  "to place.\n2 coordinate lines left out: no number\n2 groups left out: too few "
+                  "to place.\n2 coordinate lines left out: no number, or too few\n2 groups left "
+                  "out: too few "
                   "points"});
 
     for (const auto& [entry, text] :
