@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "HostProgram.h"
@@ -208,18 +207,16 @@ protected:
 TEST_F(EarthworkNeighboursTest, DataUpdateAndTheSettingsEditGiveWhatTheyGiveAlone)
 {
     const size_t kinds = std::size(kEarthworks), neighbours = std::size(kNeighbours);
-    std::vector<Outcome> outcomes(kinds);
-    std::vector<std::thread> plays;
+    std::vector<hostprogram::Running> plays;
     for (size_t k = 0; k < kinds; ++k) {
         const fs::path folder = work / std::to_string(k);
         fs::create_directories(folder / "data");
         fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", folder / "data" / "data.txt");
         std::ofstream(folder / "neighbours.scenario") << Scenario(kEarthworks[k]);
-        plays.emplace_back([&outcomes, folder, k] {
-            outcomes[k] = hostprogram::Play(folder, folder / "neighbours.scenario");
-        });
+        plays.push_back(hostprogram::Start(folder, folder / "neighbours.scenario"));
     }
-    for (std::thread& play : plays) play.join();
+    std::vector<Outcome> outcomes;
+    for (const hostprogram::Running& play : plays) outcomes.push_back(hostprogram::Finish(play));
 
     for (size_t k = 0; k < kinds; ++k) {
         const Earthwork& e = kEarthworks[k];
