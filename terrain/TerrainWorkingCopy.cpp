@@ -46,22 +46,36 @@ bool PruneTerrainLinks(TerrainLinkState& road, const API_Guid& terrain)
     return HostGetSolidLinkedElements(terrain, &road.terrainLinks) == NoError;
 }
 
+TerrainLinkRole ReadTerrainLink(const API_Guid& terrain, const API_Guid& linked,
+                                API_SolidLinkInfo& info)
+{
+    info = {};
+    if (HostGetSolidLinkInfo(terrain, linked, &info) == NoError) return TerrainLinkRole::Shapes;
+    API_SolidLinkInfo reverse{};
+    if (HostGetSolidLinkInfo(linked, terrain, &reverse) == NoError)
+        return TerrainLinkRole::CutByTerrain;
+    return TerrainLinkRole::Unread;
+}
+
 bool CollectTerrainLinkRecords(TerrainLinkState& road, const API_Guid& terrain,
                                const API_Guid& result, const API_Guid& cut, const API_Guid& fill)
 {
     road.operData.Clear();
-    Int32 count = 0;
-    for (const API_Guid& guid : road.terrainLinks)
-        if (guid != APINULLGuid) ++count;
-    if (!road.operData.Resize(count, false)) return false;
-    Int32 next = 0;
+    if (!road.operData.Reserve(Int32(road.terrainLinks.GetSize()))) return false;
     for (const API_Guid& guid : road.terrainLinks) {
         if (guid == APINULLGuid) continue;
         API_SolidLinkInfo info{};
-        HostGetSolidLinkInfo(terrain, guid, &info);
+        // A wall, a building or a curb is cut by the terrain: linked to the
+        // copy it would be the copy's target, and the terrain it measures is
+        // the same without it.
+        const TerrainLinkRole role = ReadTerrainLink(terrain, guid, info);
+        if (role == TerrainLinkRole::CutByTerrain) continue;
+        if (role == TerrainLinkRole::Unread) return false;
         const bool own = guid == result || guid == cut || guid == fill;
-        road.operData[next++] =
-            RoadOperData{guid, info.time, info.subTime, info.operation, info.flags, UInt8(own)};
+        if (!road.operData.Insert(
+                RoadOperData{guid, info.time, info.subTime, info.operation, info.flags, UInt8(own)},
+                -1))
+            return false;
     }
     SortRoadOperData(road);
     return true;

@@ -4,6 +4,7 @@
 // ground it shaped itself.
 #pragma once
 
+#include "API3D.h"
 #include "APIElements.h"
 #include "GSArray.h"
 #include "GSRoot.h"
@@ -34,6 +35,14 @@ struct TerrainLinkState {
 // Removes the terrain's links to elements that are gone and reads the links
 // again when one was removed.
 bool PruneTerrainLinks(TerrainLinkState& road, const API_Guid& terrain);
+// How an element linked with a terrain stands to it: an operator that shapes
+// the terrain (info receives its link), an element the terrain cuts (a wall,
+// a building, a curb ...), or a link the host could not read.
+enum class TerrainLinkRole { Shapes, CutByTerrain, Unread };
+TerrainLinkRole ReadTerrainLink(const API_Guid& terrain, const API_Guid& linked,
+                                API_SolidLinkInfo& info);
+// The records of the links that shape the terrain, in link order; false when
+// a link cannot be read.
 bool CollectTerrainLinkRecords(TerrainLinkState& road, const API_Guid& terrain,
                                const API_Guid& result, const API_Guid& cut, const API_Guid& fill);
 // By link time, then by the order within one time.

@@ -13,6 +13,7 @@
 #include "params/PlacedObjectParams.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/ElementCollection.h"
+#include "terrain/TerrainWorkingCopy.h"
 
 namespace {
 
@@ -128,14 +129,10 @@ bool CalculationCls::CollectLinkRecords()
         row.guid = guid;
         std::memset(&row.element, 0, sizeof row.element);
         API_SolidLinkInfo info{};
-        if (HostGetSolidLinkInfo(terrain, guid, &info) != NoError) {
-            // The terrain is the operator of this link (a wall, a basin ...):
-            // the ground cuts the object, which changes no volume. Linked to
-            // the copy the other way round it would cut the copy.
-            API_SolidLinkInfo reverse{};
-            if (HostGetSolidLinkInfo(guid, terrain, &reverse) == NoError) continue;
-            return false;
-        }
+        // The ground cuts a wall, a basin ...: that changes no volume.
+        const TerrainLinkRole role = ReadTerrainLink(terrain, guid, info);
+        if (role == TerrainLinkRole::CutByTerrain) continue;
+        if (role == TerrainLinkRole::Unread) return false;
         row.linkTime = info.time;
         row.linkSubTime = info.subTime;
         row.operation = info.operation;

@@ -24,6 +24,8 @@
 #include "params/ElementLPs.h"
 #include "params/ElementTag.h"
 #include "params/PlacedObjectParams.h"
+#include "shell/CommandEntries.h"
+#include "shell/Globals.h"
 #include "terrain/ElementAccess.h"
 #include "terrain/LayerHelpers.h"
 
@@ -272,6 +274,60 @@ TEST_F(DitchClsTest, EditingWritesOnlyFlaggedFieldsToBothObjects)
     // The ID was not touched: each ditch keeps its own.
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"DITCH A", "DITCH B"}));
+}
+
+// The user selects a ditch's cut object, which lies on the hidden operator
+// layer, and a drawn line, and presses the Ditch button. The cut stands for
+// its ditch only while the ditch's result object may be edited: on a locked
+// layer the result is left as it is and a new ditch is laid along the line.
+TEST_F(DitchClsTest, ACutObjectStandsForItsDitchOnlyWhileTheResultMayBeEdited)
+{
+    ASSERT_EQ(Dig(noRoad, false), 0);
+    API_Element cut{}, result{};
+    for (const DitchObject& object : Objects()) (object.cut ? cut : result) = object.element;
+    ASSERT_TRUE(GetLayerFlagsByName(TQ_String("LV_Operators")).hidden);
+    API_Attribute layer;
+    std::memset(&layer, 0, sizeof layer);
+    layer.header.typeID = API_LayerAttrID;
+    std::strcpy(layer.header.name, "Locked");
+    ASSERT_EQ(HostCreateAttribute(&layer), NoError);
+    API_Element moved = result, mask;
+    std::memset(&mask, 0, sizeof mask);
+    moved.header.layer = layer.header.index;
+    std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    ASSERT_EQ(HostChangeElement(&moved, &mask, nullptr, 0, true), NoError);
+    ASSERT_TRUE(host.Elements().SetLayerFlags(layer.header.index, API_LayerFlag_Locked));
+    const double depth = ParamNumber(result, "yGeom");
+
+    const API_Element line = Polyline({{20, 150}, {120, 150}});
+    SelectElements({sitefixture::Reread(cut), line});
+    ExpectChoiceOk(kDitchSettingsDialogId, 0);
+    RunDitchCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    EXPECT_TRUE(host.UI().Alerts().empty());
+    std::vector<double> lines;
+    for (const DitchObject& object : Objects()) {
+        lines.push_back(object.axis.front().y);
+        EXPECT_EQ(ParamNumber(object.element, "yGeom"), depth);
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<double>{100, 100, 150, 150}));
+    EXPECT_EQ(sitefixture::Reread(result).header.layer, layer.header.index);
+
+    // Unlocked, the same selection edits the ditch the cut belongs to.
+    ASSERT_TRUE(host.Elements().SetLayerFlags(layer.header.index, 0));
+    SelectElements({sitefixture::Reread(cut), Polyline({{20, 50}, {120, 50}})});
+    host.UI().ExpectDialog(kDitchSettingsDialogId, [depth](sim::DialogDriver& d) {
+        d.Type(ItemNamed(d, "depth"), depth + 0.25);
+        d.Click(ItemNamed(d, "ok"));
+    });
+    RunDitchCommand(*gAppData);
+    EXPECT_EQ(gCommandResult, 0);
+    const std::vector<DitchObject> after = Objects();
+    ASSERT_EQ(after.size(), 4u);
+    for (const DitchObject& object : after)
+        EXPECT_EQ(ParamNumber(object.element, "yGeom"),
+                  object.axis.front().y == 100 ? depth + 0.25 : depth);
 }
 
 }  // namespace

@@ -59,11 +59,18 @@ inline void ExpectUndoneAndRedone(const fs::path& out)
     EXPECT_TRUE(ReadAll(out / "redone.lvproj") == done);
 }
 
-// Plays the scenario with the output folder work/out and the sandbox under
+// A play under way: the host program's process and its work folder.
+struct Running {
+    pid_t child = -1;
+    fs::path work;
+};
+
+// Starts the scenario with the output folder work/out and the sandbox under
 // work/tmp; options come before the output folder. With fileSizeLimit a
-// write past that many bytes fails as on a full disk.
-inline Outcome Play(const fs::path& work, const fs::path& scenario,
-                    const std::vector<std::string>& options = {}, rlim_t fileSizeLimit = 0)
+// write past that many bytes fails as on a full disk. Plays started one
+// after another from one thread run side by side.
+inline Running Start(const fs::path& work, const fs::path& scenario,
+                     const std::vector<std::string>& options = {}, rlim_t fileSizeLimit = 0)
 {
     fs::create_directories(work / "tmp");
     fs::create_directories(work / "out");
@@ -89,13 +96,26 @@ inline Outcome Play(const fs::path& work, const fs::path& scenario,
         execv(LV_HOST_PROGRAM, const_cast<char* const*>(argv.data()));
         _exit(127);
     }
+    return {child, work};
+}
+
+// Waits for the play to end.
+inline Outcome Finish(const Running& running)
+{
     int wait = 0;
-    waitpid(child, &wait, 0);
+    waitpid(running.child, &wait, 0);
     Outcome outcome;
     if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
+    outcome.out = ReadAll(running.work / "stdout.txt");
+    outcome.err = ReadAll(running.work / "stderr.txt");
     return outcome;
+}
+
+// Plays the scenario to its end (see Start).
+inline Outcome Play(const fs::path& work, const fs::path& scenario,
+                    const std::vector<std::string>& options = {}, rlim_t fileSizeLimit = 0)
+{
+    return Finish(Start(work, scenario, options, fileSizeLimit));
 }
 
 // From the first time the 3D window comes to the front, each `current-window`
