@@ -97,6 +97,9 @@ enum class ReaderText : Int32 {
     ShpThinnedVertices = 371,
     ShpThinnedPosition = 372,
     ShpThinnedPositions = 373,
+    // A number with more after it in its field.
+    TextNumberRunsOn = 390,
+    GridNumberRunsOn = 391,
 };
 
 // The reader's text of the general texts in the user's language, each "%s"

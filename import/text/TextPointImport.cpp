@@ -84,6 +84,10 @@ SurveyNumber ParseSurveyNumber(const char* p, const char* end, double& value)
             exponent = true;
         }
     }
+    const char* const numberEnd = q;
+    while (q < end && (*q == ' ' || *q == '\t')) ++q;
+    if (q != end) return SurveyNumber::RunsOn;
+    q = numberEnd;
     if (digits <= 15 && !exponent) {
         // The digits as a whole number and the power of ten of the fraction
         // are both exact doubles, so their quotient is the correctly rounded
@@ -130,6 +134,7 @@ namespace {
 
 constexpr UInt16 kTextNoNumber = 262;     // general texts
 constexpr UInt16 kTextBeyondBound = 265;  // general texts
+constexpr UInt16 kTextRunsOn = 389;       // general texts
 
 }  // namespace
 
@@ -172,17 +177,21 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
         if (!knownLayout) continue;
 
         TextFilePoint point;
-        bool numbers = ParseSurveyNumber(fields[xColumn - 1].begin, fields[xColumn - 1].end,
-                                         point.x) != SurveyNumber::NoNumber;
-        numbers = numbers && ParseSurveyNumber(fields[yColumn - 1].begin, fields[yColumn - 1].end,
-                                               point.y) != SurveyNumber::NoNumber;
-        if (columns.z > 0)
-            numbers =
-                numbers && ParseSurveyNumber(fields[columns.z - 1].begin, fields[columns.z - 1].end,
-                                             point.z) != SurveyNumber::NoNumber;
-        if (!numbers) {
+        // The first coordinate that is no number tells why the row goes; an
+        // empty field reads as 0.0.
+        SurveyNumber read = ParseSurveyNumber(fields[xColumn - 1].begin,
+                                              fields[xColumn - 1].end, point.x);
+        if (read == SurveyNumber::Number || read == SurveyNumber::Empty)
+            read = ParseSurveyNumber(fields[yColumn - 1].begin, fields[yColumn - 1].end, point.y);
+        if (columns.z > 0 && (read == SurveyNumber::Number || read == SurveyNumber::Empty))
+            read = ParseSurveyNumber(fields[columns.z - 1].begin, fields[columns.z - 1].end,
+                                     point.z);
+        if (read == SurveyNumber::NoNumber || read == SurveyNumber::RunsOn) {
             ++counts.rowsSkipped;
-            counts.places.Note(lineNumber, ReaderText::TextNoNumber);
+            const bool runsOn = read == SurveyNumber::RunsOn;
+            if (runsOn) ++counts.rowsRunOn;
+            counts.places.Note(lineNumber,
+                               runsOn ? ReaderText::TextNumberRunsOn : ReaderText::TextNoNumber);
             continue;
         }
         point.x *= factor;
@@ -310,6 +319,7 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
     // count of points.
     if (!reader.stoppedByUser) SetReadingProgress(reader, lines.count);
     reader.rowsSkipped += counts.rowsSkipped;
+    reader.rowsRunOn += counts.rowsRunOn;
     reader.rowsBeyondBound += counts.rowsBeyondBound;
     reader.shortLines += counts.shortLines;
     for (Int32 i = 0; i < counts.places.kept; ++i)
@@ -326,6 +336,7 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
 bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.rowsSkipped = 0;
+    reader.rowsRunOn = 0;
     reader.rowsBeyondBound = 0;
     reader.shortLines = 0;
     reader.leftOutLines = LeftOutPlaces();
@@ -357,8 +368,9 @@ bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
                              ConcatAnsiString(" ", FormatLong(count)));
     };
     std::vector<TQ_String> kinds;
-    const Int32 noNumber = reader.rowsSkipped - reader.rowsBeyondBound;
+    const Int32 noNumber = reader.rowsSkipped - reader.rowsBeyondBound - reader.rowsRunOn;
     if (noNumber > 0) kinds.push_back(counted(kTextNoNumber, noNumber));
+    if (reader.rowsRunOn > 0) kinds.push_back(counted(kTextRunsOn, reader.rowsRunOn));
     if (reader.rowsBeyondBound > 0)
         kinds.push_back(counted(kTextBeyondBound, reader.rowsBeyondBound));
     if (reader.shortLines > 0) kinds.push_back(counted(270, reader.shortLines));
