@@ -234,13 +234,25 @@ PointBucketFiller::PointBucketFiller(PointFileReader& reader, Int64 maxPoints)
     reader.bucketIndex = 0;
 }
 
-TextFilePoint* PointBucketFiller::Next()
+bool PointBucketFiller::Trim(TextFilePtsCls& bucket)
+{
+    if (reader.bucketIndex < bucket.points.Count() &&
+        (!bucket.points.Resize(reader.bucketIndex, true) ||
+         !bucket.keep.Resize(reader.bucketIndex, true)))
+        failed = true;
+    return !failed;
+}
+
+TextFilePoint* PointBucketFiller::Next(Int64 row)
 {
     if (failed) return nullptr;
-    const Int32 count = reader.buckets.Count();
-    if (count == 0 || reader.bucketIndex == reader.buckets[count - 1].points.Count()) {
+    const Int64 q = row / kBucketRows;
+    for (Int32 count = reader.buckets.Count(); count <= q; ++count) {
+        if (count > 0 && !Trim(reader.buckets[count - 1])) return nullptr;
+        // Only the row's own bucket takes points; those before it had rows
+        // left out alone.
         const Int64 left = std::max<Int64>(1, maxPoints - reader.pointsRead);
-        const Int32 entries = Int32(std::min<Int64>(kBucketRows, left));
+        const Int32 entries = count == q ? Int32(std::min<Int64>(kBucketRows, left)) : 0;
         if (!reader.buckets.Resize(count + 1, true)) {
             failed = true;
             return nullptr;
@@ -253,44 +265,38 @@ TextFilePoint* PointBucketFiller::Next()
         reader.bucketIndex = 0;
     }
     TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
+    if (reader.bucketIndex >= bucket.points.Count()) {
+        failed = true;
+        return nullptr;
+    }
     bucket.keep[reader.bucketIndex] = true;
     return &bucket.points[reader.bucketIndex++];
 }
 
-void PointBucketFiller::Add(double x, double y, double z)
+void PointBucketFiller::Add(TextFilePoint& point, Int64 row)
 {
-    TextFilePoint* slot = Next();
+    TextFilePoint* slot = Next(row);
     if (slot == nullptr) return;
-    slot->x = x;
-    slot->y = y;
-    slot->z = z;
+    slot->x = point.x;
+    slot->y = point.y;
+    slot->z = point.z;
+    if (!point.code.IsNull()) slot->code = std::move(point.code);
+    if (!point.comment.IsNull()) slot->comment = std::move(point.comment);
     ++reader.pointsRead;
-    if (x < reader.xMin) reader.xMin = x;
-    if (x > reader.xMax) reader.xMax = x;
-    if (y < reader.yMin) reader.yMin = y;
-    if (y > reader.yMax) reader.yMax = y;
+    if (point.x < reader.xMin) reader.xMin = point.x;
+    if (point.x > reader.xMax) reader.xMax = point.x;
+    if (point.y < reader.yMin) reader.yMin = point.y;
+    if (point.y > reader.yMax) reader.yMax = point.y;
 }
 
-void PointBucketFiller::Add(TextFilePoint& point)
-{
-    const Int32 before = reader.pointsRead;
-    Add(point.x, point.y, point.z);
-    if (reader.pointsRead == before) return;
-    TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
-    TextFilePoint& slot = bucket.points[reader.bucketIndex - 1];
-    if (!point.code.IsNull()) slot.code = std::move(point.code);
-    if (!point.comment.IsNull()) slot.comment = std::move(point.comment);
-}
-
-bool PointBucketFiller::Finish()
+bool PointBucketFiller::Finish(Int64 rows)
 {
     const Int32 count = reader.buckets.Count();
-    if (count > 0 && reader.bucketIndex < reader.buckets[count - 1].points.Count()) {
-        TextFilePtsCls& last = reader.buckets[count - 1];
-        if (!last.points.Resize(reader.bucketIndex, true) ||
-            !last.keep.Resize(reader.bucketIndex, true))
-            failed = true;
-    }
+    if (count > 0 && !Trim(reader.buckets[count - 1])) return false;
+    // Buckets whose rows were all left out still count: their number decides
+    // whether the filter makes its pass over all points.
+    const Int64 buckets = (rows + kBucketRows - 1) / kBucketRows;
+    if (buckets > count && !reader.buckets.Resize(Int32(buckets), true)) failed = true;
     return !failed;
 }
 
@@ -304,12 +310,15 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
     struct Context {
         TextFileCls& reader;
         PointBucketFiller& filler;
-    } context{reader, filler};
+        const TextParseCounts& counts;
+    } context{reader, filler, counts};
     ParseTextLines(
         reader, lines, counts,
         [](void* data, TextFilePoint& point) {
             Context& c = *static_cast<Context*>(data);
-            c.filler.Add(point);
+            // Rows left out keep their places: the point's row, counted from
+            // 0 among the lines with the layout's fields.
+            c.filler.Add(point, Int64(c.counts.rowsKept) + c.counts.rowsSkipped - 1);
             if (!c.reader.progress || c.reader.pointsRead % 1024 != 0) return true;
             SetReadingProgress(c.reader, c.reader.pointsRead);
             return !StopRequested(c.reader);
@@ -325,7 +334,7 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
     for (Int32 i = 0; i < counts.places.kept; ++i)
         reader.leftOutLines.Note(counts.places.places[i], counts.places.reasons[i]);
     reader.leftOutLines.total += counts.places.total - counts.places.kept;
-    return filler.Finish();
+    return filler.Finish(Int64(counts.rowsKept) + counts.rowsSkipped);
 }
 
 bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size)

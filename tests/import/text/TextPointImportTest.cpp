@@ -329,6 +329,28 @@ TEST_F(TextPointParseTest, BytesFillBucketsAndTheBox)
     EXPECT_EQ(reader.yMax, 4);
 }
 
+// A row left out keeps its place among the rows the filter's buckets hold:
+// with a title row, the last of 200000 points is the first row of a second
+// bucket. There it is no longer in the scan that lets B drop C, and in the
+// pass over all points it drops B itself: C goes with B.
+TEST_F(TextPointParseTest, ARowLeftOutKeepsItsPlaceInTheFiltersBuckets)
+{
+    std::string text = "X\tY\tZ\n0.8\t0\t1\n1.6\t0\t1\n";
+    for (Int32 k = 0; k < kBucketRows - 3; ++k) text += std::to_string(10 + 10 * k) + "\t0\t1\n";
+    text += "0\t0\t1\n";
+    TextFileCls reader;
+    reader.layout = TextLayout_XYZ;
+    reader.filterDistance = 1.0;
+    ASSERT_TRUE(ReadTextPointsFromBytes(reader, text.data(), text.size()));
+    EXPECT_EQ(reader.pointsRead, kBucketRows);
+    EXPECT_EQ(reader.rowsSkipped, 1);
+    EXPECT_EQ(reader.buckets.Count(), 2);
+    FilterNearTextPoints(reader);
+    ASSERT_EQ(reader.points.Count(), kBucketRows - 2);
+    EXPECT_EQ(reader.points[0].x, 0.0);
+    EXPECT_EQ(reader.points[1].x, 10.0);
+}
+
 }  // namespace
 
 // The command with the file dialog, the options dialog, the results dialog
