@@ -365,6 +365,17 @@ protected:
         });
     }
 
+    // The command, its results dialog confirmed.
+    void ImportConfirmed()
+    {
+        host.UI().ExpectDialog(kImportResultsDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+        PointSettings settings;
+        SetDefaultPointSettings(settings);
+        settings.layer = 1;
+        ImportTextPointFile(settings);
+    }
+
     std::vector<API_Coord> Hotspots()
     {
         std::vector<API_Coord> positions;
@@ -385,12 +396,7 @@ TEST_F(TextImportCommandTest, TitleLineIsLeftOutAndCountedThenPointsAreCreated)
         leftOut = alert.largeText;
         return Int16(1);
     });
-    host.UI().ExpectDialog(kImportResultsDialogId,
-                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
-    PointSettings settings;
-    SetDefaultPointSettings(settings);
-    settings.layer = 1;
-    ImportTextPointFile(settings);
+    ImportConfirmed();
     EXPECT_EQ(leftOut, "Lines left out, a coordinate without a number: 1");
     const std::vector<API_Coord> points = Hotspots();
     ASSERT_EQ(points.size(), 2u);
@@ -419,12 +425,7 @@ TEST_F(TextImportCommandTest, NumbersWithMoreAfterThemAreLeftOutAndTold)
     host.FileDialog().QueueOpenAnswer(file.c_str());
     ExpectOptions(1);  // x y z
     host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
-    host.UI().ExpectDialog(kImportResultsDialogId,
-                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
-    PointSettings settings;
-    SetDefaultPointSettings(settings);
-    settings.layer = 1;
-    ImportTextPointFile(settings);
+    ImportConfirmed();
     ASSERT_EQ(host.UI().Alerts().size(), 1u);
     EXPECT_EQ(host.UI().Alerts()[0].largeText, "Lines left out, a coordinate without a number: 1");
     EXPECT_EQ(host.UI().Alerts()[0].smallText,
