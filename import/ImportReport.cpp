@@ -1,6 +1,6 @@
 #include "import/ImportReport.h"
 
-#include <algorithm>
+#include <string>
 
 #include "APIReport.h"
 #include "foundation/ErrorAlert.h"
@@ -41,6 +41,6 @@ void ShowLeftOutCount(UInt16 textEntry, Int64 count, const TQ_String& smallText)
     if (count <= 0) return;
     const TQ_String text =
         ConcatStrings(LoadLocalizedString(UInt16(TQ_StrGeneral + gLanguageIndex), textEntry),
-                      ConcatAnsiString(" ", FormatLong(Int32(std::min<Int64>(count, INT32_MAX)))));
+                      TQ_String((" " + std::to_string(count)).c_str()));
     ShowAlert(TQ_AlertWarning, TQ_String(""), text, smallText);
 }

@@ -100,6 +100,9 @@ enum class ReaderText : Int32 {
     ShpLengthOverruns = 381,
     ShpOtherType = 382,
     DxfSplitVertexName = 383,
+    // A number with more after it in its field.
+    TextNumberRunsOn = 390,
+    GridNumberRunsOn = 391,
 };
 
 // The reader's text of the general texts in the user's language, each "%s"

@@ -249,11 +249,17 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
         }
         shortLine = 0;
     };
+    // Source rows are lines of two characters or more, as the buckets count
+    // them.
+    const char* lineStart = p;
     while (p < end) {
         for (; p < end && IsCellSeparator(*p, delimiter); ++p)
             if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) {
                 lineEnds();
                 ++line;
+                const char* textEnd = *p == '\n' && p > lineStart && p[-1] == '\r' ? p - 1 : p;
+                if (textEnd - lineStart >= 2) ++counts.sourceRows;
+                lineStart = p + 1;
             }
         if (p == end) break;
         const char* start = p;
@@ -275,9 +281,11 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
         ++counts.values;
         ++onLine;
         double value = 0.0;
-        if (ParseSurveyNumber(start, p, value) != SurveyNumber::Number) {
+        const SurveyNumber read = ParseSurveyNumber(start, p, value);
+        if (read != SurveyNumber::Number) {
             ++counts.noNumber;
-            counts.places.Note(line, ReaderText::GridNoNumber);
+            counts.places.Note(line, read == SurveyNumber::RunsOn ? ReaderText::GridNumberRunsOn
+                                                                  : ReaderText::GridNoNumber);
             onHole();
         } else if (IsNodata(reader, value)) {
             ++counts.nodata;
@@ -295,6 +303,7 @@ void WalkAscCells(const ASCFileCls& reader, const char* bytes, size_t size, AscP
         }
     }
     lineEnds();
+    if (end - lineStart >= 2) ++counts.sourceRows;
     counts.missing = cells - counts.values;
 }
 
@@ -342,7 +351,24 @@ bool ReadAscGrid(ASCFileCls& reader, const PointFileLines& lines, GridPoints& gr
     grid.factor = reader.unitFactor;
     grid.swapXY = reader.swapXY;
     const double factor = grid.factor;
+    // The header's lines are source rows too: bucket q holds the cells of
+    // rows kBucketRows * q + 1 to kBucketRows * (q + 1), counted from the
+    // first line.
+    Int64 headerRows = 0;
+    {
+        LineCursor cursor(bytes, dataOffset);
+        FieldSpan line;
+        while (cursor.Next(line))
+            if (line.end - line.begin >= 2) ++headerRows;
+    }
     AscParseCounts counts;
+    Int64 nextBucketRow = 0;  // the first row of the bucket after the last begun
+    const auto bucketOfCell = [&] {
+        while (headerRows + counts.sourceRows >= nextBucketRow) {
+            grid.bucketStarts.push_back(Int32(grid.heights.size()));
+            nextBucketRow += kBucketRows;
+        }
+    };
     try {
         // A value takes at least one character and a separator.
         grid.heights.reserve(size_t(
@@ -353,6 +379,7 @@ bool ReadAscGrid(ASCFileCls& reader, const PointFileLines& lines, GridPoints& gr
                 double x = (double(column) * reader.cellsize + reader.xllcorner) * factor;
                 double y = rowY * factor;
                 if (reader.swapXY) std::swap(x, y);
+                bucketOfCell();
                 grid.heights.push_back(value * factor);
                 ++grid.count;
                 ++reader.pointsRead;
@@ -361,7 +388,10 @@ bool ReadAscGrid(ASCFileCls& reader, const PointFileLines& lines, GridPoints& gr
                 if (y < reader.yMin) reader.yMin = y;
                 if (y > reader.yMax) reader.yMax = y;
             },
-            [&] { grid.heights.push_back(std::numeric_limits<double>::quiet_NaN()); },
+            [&] {
+                bucketOfCell();
+                grid.heights.push_back(std::numeric_limits<double>::quiet_NaN());
+            },
             [&](Int64 row) {
                 // While the reading window is open: progress by grid rows, and
                 // a cancel ends the read with nothing kept.
@@ -369,6 +399,13 @@ bool ReadAscGrid(ASCFileCls& reader, const PointFileLines& lines, GridPoints& gr
                 SetReadingProgress(reader, Int32(std::min<Int64>(row, INT32_MAX)));
                 return !StopRequested(reader);
             });
+        // Every bucket the rows fill, those without a cell too: their
+        // number decides whether the filter makes its pass over all points.
+        const Int64 rows = headerRows + counts.sourceRows;
+        const size_t buckets = size_t(std::max<Int64>(1, (rows + kBucketRows - 1) / kBucketRows));
+        while (grid.bucketStarts.size() < buckets)
+            grid.bucketStarts.push_back(Int32(grid.heights.size()));
+        grid.bucketStarts.push_back(Int32(grid.heights.size()));
     } catch (const std::bad_alloc&) {
         grid = GridPoints();
         return false;
@@ -376,9 +413,10 @@ bool ReadAscGrid(ASCFileCls& reader, const PointFileLines& lines, GridPoints& gr
     // Cancelled: what was read goes, and nothing is counted.
     if (counts.stopped) return true;
     if (counts.shortLines > 0) reader.firstShortLine = counts.firstShortLine;
-    reader.cellsSkipped += Int32(std::min<Int64>(counts.noNumber + counts.beyondBound, INT32_MAX));
-    reader.valuesBeyondGrid += Int32(std::min<Int64>(counts.beyondGrid, INT32_MAX));
-    reader.cellsMissing += Int32(std::min<Int64>(counts.missing, INT32_MAX));
+    // A header may give far more cells than an Int32 counts.
+    reader.cellsSkipped += counts.noNumber + counts.beyondBound;
+    reader.valuesBeyondGrid += counts.beyondGrid;
+    reader.cellsMissing += counts.missing;
     for (Int32 i = 0; i < counts.places.kept; ++i)
         reader.leftOutPlaces.Note(counts.places.places[i], counts.places.reasons[i]);
     reader.leftOutPlaces.total += counts.places.total - counts.places.kept;
@@ -389,18 +427,25 @@ bool ReadAscLines(ASCFileCls& reader, const PointFileLines& lines)
 {
     GridPoints grid;
     if (!ReadAscGrid(reader, lines, grid)) return false;
-    if (!MakeBuckets(reader, grid.count)) return false;
-    Int32 at = 0;
-    for (size_t cell = 0; cell < grid.heights.size(); ++cell) {
-        const double z = grid.heights[cell];
-        if (std::isnan(z)) continue;
-        TextFilePtsCls& bucket = reader.buckets[at / kBucketRows];
-        TextFilePoint& point = bucket.points[at % kBucketRows];
-        point.x = grid.X(Int32(cell));
-        point.y = grid.Y(Int32(cell));
-        point.z = z;
-        bucket.keep[at % kBucketRows] = true;
-        ++at;
+    reader.buckets.Clear();
+    if (!reader.buckets.Resize(grid.BucketCount(), true)) return false;
+    for (Int32 q = 0; q < grid.BucketCount(); ++q) {
+        // A bucket's points one after another from its first place.
+        TextFilePtsCls& bucket = reader.buckets[q];
+        Int32 at = 0;
+        for (Int32 cell = grid.BucketBegin(q); cell < grid.BucketBegin(q + 1); ++cell)
+            if (!std::isnan(grid.heights[size_t(cell)])) ++at;
+        if (!bucket.points.Resize(at, false) || !bucket.keep.Resize(at, false)) return false;
+        at = 0;
+        for (Int32 cell = grid.BucketBegin(q); cell < grid.BucketBegin(q + 1); ++cell) {
+            const double z = grid.heights[size_t(cell)];
+            if (std::isnan(z)) continue;
+            TextFilePoint& point = bucket.points[at];
+            point.x = grid.X(cell);
+            point.y = grid.Y(cell);
+            point.z = z;
+            bucket.keep[at++] = true;
+        }
     }
     return true;
 }
@@ -519,8 +564,7 @@ bool ReadAscFile(ASCFileCls& reader, bool& cancelled, bool (*askOptions)(PointFi
         return ReadAscGridPoints(grid);
     };
     if (!ReadPointFile(reader, cancelled, askOptions, rows)) return false;
-    ShowLeftOutCount(263,
-                     Int64(reader.cellsSkipped) + reader.valuesBeyondGrid + reader.cellsMissing);
+    ShowLeftOutCount(263, reader.cellsSkipped + reader.valuesBeyondGrid + reader.cellsMissing);
     ReportLeftOut(reader.path, PlaceUnit::Line, reader.leftOutPlaces);
     if (reader.valuesBeyondGrid > 0)
         ReportPlace(reader.path, PlaceUnit::Line, 0,

@@ -29,9 +29,9 @@ public:
 
     // Values left out: no number in the field, or beyond nrows x ncols;
     // cells the file ends before; the file lines of what was left out.
-    Int32 cellsSkipped;
-    Int32 valuesBeyondGrid;
-    Int32 cellsMissing;
+    Int64 cellsSkipped;
+    Int64 valuesBeyondGrid;
+    Int64 cellsMissing;
     Int64 firstShortLine = 0;  // of the first row with fewer values than NCOLS
     LeftOutPlaces leftOutPlaces;
     // The file line the cell values start on.
@@ -59,7 +59,7 @@ AscHeaderResult ParseAscHeader(ASCFile::ASCFileCls& reader, const char* bytes, s
 struct AscParseCounts {
     Int64 values = 0;       // cell values inside the grid
     Int64 nodata = 0;       // cells holding the NODATA value
-    Int64 noNumber = 0;     // fields without a number
+    Int64 noNumber = 0;     // fields without a number, or with more after it
     Int64 beyondGrid = 0;   // values after nrows x ncols
     Int64 missing = 0;      // cells after the last value, when the parse ran to the end
     Int64 beyondBound = 0;  // values beyond the survey coordinate bound
@@ -67,6 +67,7 @@ struct AscParseCounts {
                             // whose first line holds one row
     Int64 firstShortLine = 0;
     Int64 rowsRead = 0;    // rows begun before the parse ended
+    Int64 sourceRows = 0;  // lines of two characters or more ended so far
     bool stopped = false;  // addRow ended the parse
     LeftOutPlaces places;  // file lines of the fields without a number and of
                            // the first value beyond the grid

@@ -648,13 +648,13 @@ private:
     std::vector<double> heights;
 };
 
-// FilterNearPoints on a grid's cells: buckets of kBucketRows points in the
-// order read, each sorted and scanned, then all survivors once more; only the
-// points kept become records.
+// FilterNearPoints on a grid's cells: the cells of each bucket of source
+// rows in the order read, sorted and scanned, then, with more than one
+// bucket, all survivors once more; only the points kept become records.
 void FilterNearGrid(PointFileReader& reader, GridPoints& grid)
 {
     const Int32 total = grid.count;
-    const Int32 bucketCount = total / kBucketRows + (total % kBucketRows > 0 ? 1 : 0);
+    const Int32 bucketCount = grid.BucketCount();
     const Int32 steps = bucketCount + (bucketCount > 1 ? 1 : 0);
     StartReadingPhase(reader, kTextFilter, steps);
     const double d = reader.filterDistance;
@@ -668,15 +668,10 @@ void FilterNearGrid(PointFileReader& reader, GridPoints& grid)
     bool failed = false;
     try {
         kept.reserve(size_t(total));
-        Int32 cell = 0;
-        const Int32 cells = Int32(grid.heights.size());
         for (Int32 q = 0; q < bucketCount; ++q) {
             const size_t from = kept.size();
-            for (Int32 taken = 0; taken < kBucketRows && cell < cells; ++cell)
-                if (!std::isnan(grid.heights[size_t(cell)])) {
-                    kept.push_back(cell);
-                    ++taken;
-                }
+            for (Int32 cell = grid.BucketBegin(q); cell < grid.BucketBegin(q + 1); ++cell)
+                if (!std::isnan(grid.heights[size_t(cell)])) kept.push_back(cell);
             if (!filtering) continue;
             SortCellsByX(grid, kept.data() + from, kept.size() - from);
             GridScan scan(GridCellPoints{&grid, kept.data() + from}, Int32(kept.size() - from), d);

@@ -99,6 +99,13 @@ struct GridPoints {
     // number is never NaN).
     std::vector<double> heights;
     Int32 count = 0;  // cells with a height
+    // The cells of each bucket of kBucketRows source lines: bucket q holds
+    // the cells from bucketStarts[q] up to bucketStarts[q + 1]. Buckets
+    // whose lines hold no cell are there too.
+    std::vector<Int32> bucketStarts;
+
+    Int32 BucketCount() const { return bucketStarts.empty() ? 0 : Int32(bucketStarts.size()) - 1; }
+    Int32 BucketBegin(Int32 q) const { return bucketStarts[size_t(q)]; }
 
     // Cells are numbered in the order read; a file the pipeline takes holds
     // fewer than 2^31 values.

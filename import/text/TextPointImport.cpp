@@ -84,6 +84,10 @@ SurveyNumber ParseSurveyNumber(const char* p, const char* end, double& value)
             exponent = true;
         }
     }
+    const char* const numberEnd = q;
+    while (q < end && (*q == ' ' || *q == '\t')) ++q;
+    if (q != end) return SurveyNumber::RunsOn;
+    q = numberEnd;
     if (digits <= 15 && !exponent) {
         // The digits as a whole number and the power of ten of the fraction
         // are both exact doubles, so their quotient is the correctly rounded
@@ -130,6 +134,7 @@ namespace {
 
 constexpr UInt16 kTextNoNumber = 262;     // general texts
 constexpr UInt16 kTextBeyondBound = 265;  // general texts
+constexpr UInt16 kTextRunsOn = 389;       // general texts
 
 }  // namespace
 
@@ -172,17 +177,21 @@ void ParseTextLines(const TextFileCls& options, const PointFileLines& lines,
         if (!knownLayout) continue;
 
         TextFilePoint point;
-        bool numbers = ParseSurveyNumber(fields[xColumn - 1].begin, fields[xColumn - 1].end,
-                                         point.x) != SurveyNumber::NoNumber;
-        numbers = numbers && ParseSurveyNumber(fields[yColumn - 1].begin, fields[yColumn - 1].end,
-                                               point.y) != SurveyNumber::NoNumber;
-        if (columns.z > 0)
-            numbers =
-                numbers && ParseSurveyNumber(fields[columns.z - 1].begin, fields[columns.z - 1].end,
-                                             point.z) != SurveyNumber::NoNumber;
-        if (!numbers) {
+        // The first coordinate that is no number tells why the row goes; an
+        // empty field reads as 0.0.
+        SurveyNumber read = ParseSurveyNumber(fields[xColumn - 1].begin,
+                                              fields[xColumn - 1].end, point.x);
+        if (read == SurveyNumber::Number || read == SurveyNumber::Empty)
+            read = ParseSurveyNumber(fields[yColumn - 1].begin, fields[yColumn - 1].end, point.y);
+        if (columns.z > 0 && (read == SurveyNumber::Number || read == SurveyNumber::Empty))
+            read = ParseSurveyNumber(fields[columns.z - 1].begin, fields[columns.z - 1].end,
+                                     point.z);
+        if (read == SurveyNumber::NoNumber || read == SurveyNumber::RunsOn) {
             ++counts.rowsSkipped;
-            counts.places.Note(lineNumber, ReaderText::TextNoNumber);
+            const bool runsOn = read == SurveyNumber::RunsOn;
+            if (runsOn) ++counts.rowsRunOn;
+            counts.places.Note(lineNumber,
+                               runsOn ? ReaderText::TextNumberRunsOn : ReaderText::TextNoNumber);
             continue;
         }
         point.x *= factor;
@@ -225,13 +234,25 @@ PointBucketFiller::PointBucketFiller(PointFileReader& reader, Int64 maxPoints)
     reader.bucketIndex = 0;
 }
 
-TextFilePoint* PointBucketFiller::Next()
+bool PointBucketFiller::Trim(TextFilePtsCls& bucket)
+{
+    if (reader.bucketIndex < bucket.points.Count() &&
+        (!bucket.points.Resize(reader.bucketIndex, true) ||
+         !bucket.keep.Resize(reader.bucketIndex, true)))
+        failed = true;
+    return !failed;
+}
+
+TextFilePoint* PointBucketFiller::Next(Int64 row)
 {
     if (failed) return nullptr;
-    const Int32 count = reader.buckets.Count();
-    if (count == 0 || reader.bucketIndex == reader.buckets[count - 1].points.Count()) {
+    const Int64 q = row / kBucketRows;
+    for (Int32 count = reader.buckets.Count(); count <= q; ++count) {
+        if (count > 0 && !Trim(reader.buckets[count - 1])) return nullptr;
+        // Only the row's own bucket takes points; those before it had rows
+        // left out alone.
         const Int64 left = std::max<Int64>(1, maxPoints - reader.pointsRead);
-        const Int32 entries = Int32(std::min<Int64>(kBucketRows, left));
+        const Int32 entries = count == q ? Int32(std::min<Int64>(kBucketRows, left)) : 0;
         if (!reader.buckets.Resize(count + 1, true)) {
             failed = true;
             return nullptr;
@@ -244,44 +265,38 @@ TextFilePoint* PointBucketFiller::Next()
         reader.bucketIndex = 0;
     }
     TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
+    if (reader.bucketIndex >= bucket.points.Count()) {
+        failed = true;
+        return nullptr;
+    }
     bucket.keep[reader.bucketIndex] = true;
     return &bucket.points[reader.bucketIndex++];
 }
 
-void PointBucketFiller::Add(double x, double y, double z)
+void PointBucketFiller::Add(TextFilePoint& point, Int64 row)
 {
-    TextFilePoint* slot = Next();
+    TextFilePoint* slot = Next(row);
     if (slot == nullptr) return;
-    slot->x = x;
-    slot->y = y;
-    slot->z = z;
+    slot->x = point.x;
+    slot->y = point.y;
+    slot->z = point.z;
+    if (!point.code.IsNull()) slot->code = std::move(point.code);
+    if (!point.comment.IsNull()) slot->comment = std::move(point.comment);
     ++reader.pointsRead;
-    if (x < reader.xMin) reader.xMin = x;
-    if (x > reader.xMax) reader.xMax = x;
-    if (y < reader.yMin) reader.yMin = y;
-    if (y > reader.yMax) reader.yMax = y;
+    if (point.x < reader.xMin) reader.xMin = point.x;
+    if (point.x > reader.xMax) reader.xMax = point.x;
+    if (point.y < reader.yMin) reader.yMin = point.y;
+    if (point.y > reader.yMax) reader.yMax = point.y;
 }
 
-void PointBucketFiller::Add(TextFilePoint& point)
-{
-    const Int32 before = reader.pointsRead;
-    Add(point.x, point.y, point.z);
-    if (reader.pointsRead == before) return;
-    TextFilePtsCls& bucket = reader.buckets[reader.buckets.Count() - 1];
-    TextFilePoint& slot = bucket.points[reader.bucketIndex - 1];
-    if (!point.code.IsNull()) slot.code = std::move(point.code);
-    if (!point.comment.IsNull()) slot.comment = std::move(point.comment);
-}
-
-bool PointBucketFiller::Finish()
+bool PointBucketFiller::Finish(Int64 rows)
 {
     const Int32 count = reader.buckets.Count();
-    if (count > 0 && reader.bucketIndex < reader.buckets[count - 1].points.Count()) {
-        TextFilePtsCls& last = reader.buckets[count - 1];
-        if (!last.points.Resize(reader.bucketIndex, true) ||
-            !last.keep.Resize(reader.bucketIndex, true))
-            failed = true;
-    }
+    if (count > 0 && !Trim(reader.buckets[count - 1])) return false;
+    // Buckets whose rows were all left out still count: their number decides
+    // whether the filter makes its pass over all points.
+    const Int64 buckets = (rows + kBucketRows - 1) / kBucketRows;
+    if (buckets > count && !reader.buckets.Resize(Int32(buckets), true)) failed = true;
     return !failed;
 }
 
@@ -295,12 +310,15 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
     struct Context {
         TextFileCls& reader;
         PointBucketFiller& filler;
-    } context{reader, filler};
+        const TextParseCounts& counts;
+    } context{reader, filler, counts};
     ParseTextLines(
         reader, lines, counts,
         [](void* data, TextFilePoint& point) {
             Context& c = *static_cast<Context*>(data);
-            c.filler.Add(point);
+            // Rows left out keep their places: the point's row, counted from
+            // 0 among the lines with the layout's fields.
+            c.filler.Add(point, Int64(c.counts.rowsKept) + c.counts.rowsSkipped - 1);
             if (!c.reader.progress || c.reader.pointsRead % 1024 != 0) return true;
             SetReadingProgress(c.reader, c.reader.pointsRead);
             return !StopRequested(c.reader);
@@ -310,12 +328,13 @@ bool ReadTextLines(TextFileCls& reader, const PointFileLines& lines)
     // count of points.
     if (!reader.stoppedByUser) SetReadingProgress(reader, lines.count);
     reader.rowsSkipped += counts.rowsSkipped;
+    reader.rowsRunOn += counts.rowsRunOn;
     reader.rowsBeyondBound += counts.rowsBeyondBound;
     reader.shortLines += counts.shortLines;
     for (Int32 i = 0; i < counts.places.kept; ++i)
         reader.leftOutLines.Note(counts.places.places[i], counts.places.reasons[i]);
     reader.leftOutLines.total += counts.places.total - counts.places.kept;
-    return filler.Finish();
+    return filler.Finish(Int64(counts.rowsKept) + counts.rowsSkipped);
 }
 
 bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size)
@@ -326,6 +345,7 @@ bool ReadTextPointsFromBytes(TextFileCls& reader, const char* bytes, size_t size
 bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(PointFileReader& reader))
 {
     reader.rowsSkipped = 0;
+    reader.rowsRunOn = 0;
     reader.rowsBeyondBound = 0;
     reader.shortLines = 0;
     reader.leftOutLines = LeftOutPlaces();
@@ -357,8 +377,9 @@ bool ReadTextFile(TextFileCls& reader, bool& cancelled, bool (*askOptions)(Point
                              ConcatAnsiString(" ", FormatLong(count)));
     };
     std::vector<TQ_String> kinds;
-    const Int32 noNumber = reader.rowsSkipped - reader.rowsBeyondBound;
+    const Int32 noNumber = reader.rowsSkipped - reader.rowsBeyondBound - reader.rowsRunOn;
     if (noNumber > 0) kinds.push_back(counted(kTextNoNumber, noNumber));
+    if (reader.rowsRunOn > 0) kinds.push_back(counted(kTextRunsOn, reader.rowsRunOn));
     if (reader.rowsBeyondBound > 0)
         kinds.push_back(counted(kTextBeyondBound, reader.rowsBeyondBound));
     if (reader.shortLines > 0) kinds.push_back(counted(270, reader.shortLines));

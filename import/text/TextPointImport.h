@@ -20,10 +20,12 @@ public:
 
     Int32 layout;  // TextLayout
 
-    // Rows left out because a coordinate field holds no number or one
-    // beyond the coordinate bound (rowsBeyondBound of them), lines left out
-    // for fewer fields than the layout needs, and the file lines of all.
+    // Rows left out because a coordinate field holds no number, a number
+    // with more after it (rowsRunOn of them) or one beyond the coordinate
+    // bound (rowsBeyondBound), lines left out for fewer fields than the
+    // layout needs, and the file lines of all.
     Int32 rowsSkipped;
+    Int32 rowsRunOn = 0;
     Int32 rowsBeyondBound = 0;
     Int32 shortLines;
     LeftOutPlaces leftOutLines;
@@ -37,11 +39,15 @@ enum class SurveyNumber {
     Number,    // value holds it
     Empty,     // no character at all: value 0.0
     NoNumber,  // characters but no digits, or beyond the double range
+    RunsOn,    // a number with more than blanks after it: value 0.0
 };
 
 // Reads the number in [begin, end): characters before the first digit, '-',
-// '.' or ',' are skipped; '.' and ',' both mark decimals; an exponent is e or
-// E with an optional sign.
+// '.' or ',' are skipped (a label such as X=); '.' and ',' both mark
+// decimals; an exponent is e or E with an optional sign. Only blanks may
+// follow the number: a field such as 53 8623.5 or 672.99abc holds no one
+// number, and reading its first digits would place a point far from where
+// the file puts it.
 SurveyNumber ParseSurveyNumber(const char* begin, const char* end, double& value);
 
 // Counts of one parse of a point text.
@@ -50,7 +56,8 @@ struct TextParseCounts {
     Int32 rowsKept = 0;         // rows that gave a point
     Int32 shortLines = 0;       // under 2 characters, or fewer fields than the layout needs;
                                 // lines of blanks alone hold nothing and are not counted
-    Int32 rowsSkipped = 0;      // a coordinate without a number or beyond the bound
+    Int32 rowsSkipped = 0;      // a coordinate without a number, running on or beyond the bound
+    Int32 rowsRunOn = 0;        // of rowsSkipped, a number with more after it
     Int32 rowsBeyondBound = 0;  // of rowsSkipped, beyond the bound
     LeftOutPlaces places;       // file line numbers of all
 };

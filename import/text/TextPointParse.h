@@ -111,22 +111,25 @@ inline Int32 SplitFields(const FieldSpan& line, const FieldRule& rule, FieldSpan
 
 class PointFileReader;
 struct TextFilePoint;
+struct TextFilePtsCls;
 
-// Stores points one after another into the reader's buckets (emptied
-// first), 200000 each, growing by whole buckets no larger than the points
-// still possible, so memory follows what the source holds. Counts pointsRead
-// and the bounding box; Finish trims the last bucket.
+// Stores points into the reader's buckets (emptied first): the point of row
+// r (from 0, rows left out counted) goes into bucket r / 200000, after the
+// points stored there before. Buckets are sized no larger than the points
+// still possible, so memory follows what the source holds. Counts
+// pointsRead and the bounding box; Finish trims the last bucket and adds the
+// buckets of rows left out at the end.
 class PointBucketFiller {
 public:
     PointBucketFiller(PointFileReader& reader, Int64 maxPoints);
     // Moves the point's texts. Nothing more is stored once memory ran out.
-    void Add(TextFilePoint& point);
-    void Add(double x, double y, double z);
+    void Add(TextFilePoint& point, Int64 row);
     // False when memory ran out.
-    bool Finish();
+    bool Finish(Int64 rows);
 
 private:
-    TextFilePoint* Next();
+    TextFilePoint* Next(Int64 row);
+    bool Trim(TextFilePtsCls& bucket);
 
     PointFileReader& reader;
     Int64 maxPoints;

@@ -765,6 +765,67 @@ TEST_F(LvhostTest, ShownReportLinesArePrintedWithTheAlerts)
         << outcome.out;
 }
 
+// A survey file's number with more after it gives no point where its first
+// digits would put one: the line is left out and told with its place, and a
+// count beyond an Int32 is told at its size.
+TEST_F(LvhostTest, NumbersWithMoreAfterThemAndHugeCountsAreToldAsTheyAre)
+{
+    const std::string text = std::string("538623.5\t6543210.5\t101.5\n53 8623.5\t6543211.5\t1\n") +
+                             "538624.5\t538623" + std::string(1, '\0') + ".57\t1\n" +
+                             "538625.5\t6543213.5\t672.99abc\n";
+    const std::string grid = "ncols 3\nnrows 2\nxllcorner 10\nyllcorner 20\ncellsize 2\n"
+                             "NODATA_value -9999\n1 171x0.678 3\n4 1710.41abc 6\n";
+    const std::string cells =
+        "ncols 100000\nnrows 100000\nxllcorner 0\nyllcorner 0\ncellsize 0.01\n1 2 3\n";
+    const std::string runsOn = ": a coordinate with more after its number\n";
+    const std::string gridRunsOn = ": a grid value with more after its number\n";
+    const struct {
+        const char* file;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"p.txt", text,
+         "  import-results shows read 1, imported 1, skipped 0\n"
+         "  progress: Reading... (20 of 20)\n  progress: Converting... (20 of 20)\n"
+         "  progress: Interpretation... 4 Points (4 of 4)\n  progress: Filter... (1 of 1)\n"
+         "  progress: Creation... 1 Points (1 of 1)\n"
+         "  alert: Lines left out, a coordinate with more after its number: 3\n"
+         "  report: C:\\Scenario\\p.txt: line 2" + runsOn +
+             "  report: C:\\Scenario\\p.txt: line 3" + runsOn +
+             "  report: C:\\Scenario\\p.txt: line 4" + runsOn},
+        {"g.asc", grid,
+         "  import-results shows read 4, imported 4, skipped 0\n"
+         "  progress: Reading... (20 of 20)\n  progress: Converting... (20 of 20)\n"
+         "  progress: Interpretation... 2 Points (0 of 2)\n  progress: Filter... (1 of 1)\n"
+         "  progress: Creation... 4 Points (4 of 4)\n"
+         "  alert: Grid values left out, without a number, beyond the coordinate bound or beyond "
+         "the grid: 2\n"
+         "  report: C:\\Scenario\\g.asc: line 7" + gridRunsOn +
+             "  report: C:\\Scenario\\g.asc: line 8" + gridRunsOn},
+        {"h.asc", cells,
+         "  alert: Grid values left out, without a number, beyond the coordinate bound or beyond "
+         "the grid: 9999999997\n"
+         "  report: C:\\Scenario\\h.asc: cells of NROWS x NCOLS missing at the end of the file: "
+         "9999999997\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(work / c.file, std::ios::binary) << c.bytes;
+        const bool isGrid = std::string(c.file).find(".asc") != std::string::npos;
+        const std::string kind = isGrid ? "asc" : "text";
+        const Outcome outcome =
+            Run({Scenario(std::string(isGrid ? "host-version AUT\n" : "") + kStart +
+                          "choose lomvandor show-lomvandor-palette\nclick main-palette input\n"
+                          "file C:\\Scenario\\" + c.file + "\nanswer " + kind +
+                          "-import click ok\nanswer import-results click ok\nclick " +
+                          (isGrid ? "input-asc-palette asc" : "input-palette txt") +
+                          "-file-import\n")
+                     .string()});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_NE(outcome.out.find(c.shown), std::string::npos) << outcome.out;
+    }
+}
+
 TEST_F(LvhostTest, TimesGiveEachPlayedLineItsTimePeakAndProcessorTime)
 {
     const Outcome outcome =

@@ -2,16 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DialogFixture.h"
+#include "ElementFixture.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
+#include "SimFileDialog.h"
 #include "SimInterface.h"
 #include "SimReport.h"
 #include "TestData.h"
 #include "dialogs/import/AscImportDialog.h"
+#include "dialogs/import/ImportResultsDialog.h"
+#include "params/AppData.h"
+#include "params/ElementTag.h"
+#include "params/ProjectOffset.h"
 #include "shell/ImportCommands.h"
 
 namespace LV_TEST_UNIT {
@@ -241,7 +251,7 @@ TEST_F(AscImportTest, SampleGrids)
 // The compact grid form through the duplicate filter gives the points the
 // buckets of records give: the same points, order and heights, with NODATA
 // cells, fields without a number, cells missing or values beyond the grid,
-// over one bucket and over two (where the filter scans all points again).
+// and over more than a bucket's count of points.
 TEST_F(AscImportTest, CompactGridGivesThePointsOfTheRecords)
 {
     const auto gridText = [](Int32 cols, Int32 rows, Int32 written, const char* extra) {
@@ -267,7 +277,7 @@ TEST_F(AscImportTest, CompactGridGivesThePointsOfTheRecords)
         {"feet, swapped, no filter", gridText(9, 7, 63, "1\n"), 3, true, 0.0},
         {"values beyond, filter of a cell", gridText(9, 7, 63, "4 5 6\n"), 0, false, 0.7},
         {"feet, swapped, wide filter", gridText(9, 7, 60, ""), 3, true, 2.0},
-        {"two buckets", gridText(460, 450, 460 * 450 - 5, ""), 0, false, 0.75},
+        {"more points than a bucket holds", gridText(460, 450, 460 * 450 - 5, ""), 0, false, 0.75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,6 +331,136 @@ TEST_F(AscImportTest, CompactGridGivesThePointsOfTheRecords)
         if (c.distance > 0.0) {
             EXPECT_LT(records.pointsKept, records.pointsRead);
         }
+    }
+}
+
+// The points a grid keeps, plainly: lines of two characters or more are the
+// source rows, the header's six among them; row r puts its cells into bucket
+// (r - 1) / 200000, one after another; each bucket is sorted by x with the
+// records' quicksort and scanned, the survivors merged bucket after bucket,
+// and with more than one bucket all of them sorted and scanned once more.
+// The fixtures write six header lines, one grid row a line, blanks between
+// values.
+std::vector<Cell> GridKeeps(const std::string& text, bool swap, double d)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    const auto header = [&](size_t k) { return std::stod(lines[k].substr(lines[k].rfind(' '))); };
+    const Int32 nrows = Int32(header(1));
+    const double x0 = header(2), y0 = header(3), size = header(4), nodata = header(5);
+    std::vector<std::vector<Cell>> buckets;
+    Int32 rows = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].size() < 2) continue;
+        const size_t q = size_t(rows++) / 200000;
+        if (buckets.size() <= q) buckets.resize(q + 1);
+        if (k < 6) continue;
+        std::istringstream values(lines[k]);
+        std::string value;
+        for (Int32 c = 0; values >> value; ++c) {
+            char* end = nullptr;
+            const double z = std::strtod(value.c_str(), &end);
+            if (*end != '\0' || z == nodata) continue;
+            Cell cell{c * size + x0, (nrows - Int32(k - 5)) * size + y0, z};
+            if (swap) std::swap(cell.x, cell.y);
+            buckets[q].push_back(cell);
+        }
+    }
+    const auto filter = [d](std::vector<Cell> list) {
+        if (list.size() > 1) {
+            Cell swapBuffer;
+            SortContext context{&swapBuffer,
+                                [](const void* a, const void* b, void*) {
+                                    return static_cast<const Cell*>(a)->x <
+                                           static_cast<const Cell*>(b)->x;
+                                },
+                                list.data(), Int32(sizeof(Cell))};
+            QuickSortRecords(1, Int32(list.size()), context, nullptr);
+        }
+        std::vector<bool> dropped(list.size(), false);
+        std::vector<Cell> kept;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (dropped[i]) continue;
+            kept.push_back(list[i]);
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                if (dropped[j]) continue;
+                if (list[j].x - list[i].x > d) break;
+                if (std::fabs(list[i].x - list[j].x) <= d && std::fabs(list[i].y - list[j].y) <= d)
+                    dropped[j] = true;
+            }
+        }
+        return kept;
+    };
+    std::vector<Cell> all;
+    for (const std::vector<Cell>& bucket : buckets)
+        for (const Cell& cell : filter(bucket)) all.push_back(cell);
+    return buckets.size() > 1 ? filter(all) : all;
+}
+
+// Cells row by row, the heights repeating along rows and columns, some
+// NODATA when holes.
+std::string GridOf(Int32 cols, Int32 rows, double size, bool holes)
+{
+    std::string text = "ncols " + std::to_string(cols) + "\nnrows " + std::to_string(rows) +
+                       "\nxllcorner 500000\nyllcorner 6000000\ncellsize " + std::to_string(size) +
+                       "\nNODATA_value -9999\n";
+    for (Int32 cell = 0; cell < cols * rows; ++cell) {
+        const Int32 k = (cell * 7919) % 97;
+        text += holes && k == 3 ? "-9999" : std::to_string(100 + k % 11);
+        text += (cell + 1) % cols == 0 ? "\n" : " ";
+    }
+    return text;
+}
+
+std::vector<Cell> CellsOf(const TQ_List<TextFilePoint>& points)
+{
+    std::vector<Cell> cells;
+    for (Int32 i = 0; i < points.Count(); ++i)
+        cells.push_back({points[i].x, points[i].y, points[i].z});
+    return cells;
+}
+
+bool operator==(const Cell& a, const Cell& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The duplicate filter's buckets hold source rows, not points: a grid of
+// more than 200000 cells in fewer rows is one bucket, scanned once; a grid
+// of more rows splits where its 200000th line ends, the header counted.
+// Both forms of the reader keep the plain rule's points in its order.
+TEST_F(AscImportTest, TheFilterKeepsThePointsOfBucketsOfSourceRows)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool swap;
+    } cases[] = {
+        {"1000 x 210 cells of 0.5 m, one bucket", GridOf(1000, 210, 0.5, false), false},
+        {"2 x 200010 cells, swapped: the header and 199994 rows, then 16",
+         GridOf(2, 200010, 0.5, true), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Cell> expected = GridKeeps(c.text, c.swap, 1.0);
+
+        ASCFile::ASCFileCls compact;
+        compact.swapXY = c.swap;
+        GridPoints grid;
+        ASSERT_TRUE(ReadAscGrid(compact, AssembleLines(c.text.data(), c.text.size(), false), grid));
+        FilterNearGridPoints(compact, grid);
+        EXPECT_EQ(compact.pointsKept, Int32(expected.size()));
+        EXPECT_TRUE(CellsOf(compact.points) == expected);
+
+        ASCFile::ASCFileCls records;
+        records.swapXY = c.swap;
+        ASSERT_TRUE(ReadAscGridFromBytes(records, c.text.data(), c.text.size()));
+        FilterNearAscPoints(records);
+        EXPECT_TRUE(CellsOf(records.points) == expected);
     }
 }
 
@@ -383,7 +523,9 @@ TEST_F(AscReadTest, ExtraValuesAreCountedAndShownABadHeaderIsAReadError)
 }
 
 // Cells the file does not hold (a cut file, a wrong NROWS) join the values
-// left out in the count the user is told; the report window says where.
+// left out (no number, more after the number, beyond the bound or the grid)
+// in the count the user is told, at its true size; the report window says
+// where.
 TEST_F(AscReadTest, MissingCellsAreToldWithTheValuesLeftOut)
 {
     const std::string header =
@@ -431,6 +573,19 @@ TEST_F(AscReadTest, MissingCellsAreToldWithTheValuesLeftOut)
          {file + "line 7: a grid value without a number",
           file + "line 8: the values from here on are beyond NROWS x NCOLS",
           file + "values beyond NROWS x NCOLS left out: 1"}},
+        {"values with more after their number",
+         header + "1 171x0.678 3\n4 1710.41abc 6\n",
+         4,
+         "Grid values left out, without a number, beyond the coordinate bound or beyond the grid: "
+         "2",
+         {file + "line 7: a grid value with more after its number",
+          file + "line 8: a grid value with more after its number"}},
+        {"a header of 1e10 cells, three written: counts beyond an Int32",
+         "ncols 100000\nnrows 100000\nxllcorner 0\nyllcorner 0\ncellsize 0.01\n1 2 3\n",
+         3,
+         "Grid values left out, without a number, beyond the coordinate bound or beyond the grid: "
+         "9999999997",
+         {file + "cells of NROWS x NCOLS missing at the end of the file: 9999999997"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,6 +691,33 @@ TEST_F(AscReadTest, CancelWhileReadingRowsKeepsNothing)
     ASSERT_EQ(host.Reports().ReportLines().size(), 1u);
     EXPECT_EQ(host.Reports().ReportLines()[0].text,
               "Survey points: the reading was cancelled; nothing was created.");
+}
+
+// The command keeps the plain rule's points of a grid of more cells than a
+// bucket's rows, in its order, one survey point each.
+TEST_F(AscReadTest, TheCommandMakesThePointsOfBucketsOfSourceRows)
+{
+    const std::string text = GridOf(1000, 210, 0.5, false);
+    ASSERT_TRUE(host.Files().PutFile(GS::UniString("C:\\Survey\\grid.asc"), text));
+    host.FileDialog().QueueOpenAnswer("C:\\Survey\\grid.asc");
+    host.UI().ExpectDialog(kAscImportDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+    host.UI().ExpectDialog(kImportResultsDialogId,
+                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+    AppData appData;
+    appData.pointSettings.layer = 1;
+    RunAscImportCommand(appData);
+    EXPECT_TRUE(TakeAlertTexts(host).empty());
+    std::vector<Cell> made;
+    for (const API_Element& element : ElementsOfType(API_HotspotID)) {
+        ElementTag tag;
+        ASSERT_TRUE(tag.Read(TagKind::TerrainPoint, element));
+        made.push_back({element.hotspot.position.x + gProjectOffsetX,
+                        element.hotspot.position.y + gProjectOffsetY, tag.value});
+    }
+    const std::vector<Cell> expected = GridKeeps(text, false, 1.0);
+    EXPECT_EQ(made.size(), expected.size());
+    EXPECT_TRUE(made == expected);
 }
 
 // The grid reader reads its file in pieces and assembles the lines like the

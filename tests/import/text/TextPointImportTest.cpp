@@ -22,6 +22,7 @@
 #include "TestData.h"
 #include "dialogs/import/ImportResultsDialog.h"
 #include "dialogs/import/TextImportDialog.h"
+#include "params/ProjectOffset.h"
 #include "shell/ImportCommands.h"
 
 namespace LV_TEST_UNIT {
@@ -212,8 +213,15 @@ TEST(SurveyNumberTest, ReadsWhatTheFilesWrite)
         {"N/A", SurveyNumber::NoNumber, 0},
         {"-", SurveyNumber::NoNumber, 0},
         {"abc", SurveyNumber::NoNumber, 0},
-        {"12.5abc", SurveyNumber::Number, 12.5},
         {"6543210.52", SurveyNumber::Number, 6543210.52},
+        // A label before the number, blanks after it.
+        {"X=538623,5 \t", SurveyNumber::Number, 538623.5},
+        // More than blanks after the number: no one number.
+        {"12.5abc", SurveyNumber::RunsOn, 0},
+        {"53 8623.5", SurveyNumber::RunsOn, 0},
+        {"538623x.5", SurveyNumber::RunsOn, 0},
+        {"1.5e", SurveyNumber::RunsOn, 0},
+        {"1,5,", SurveyNumber::RunsOn, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -222,6 +230,11 @@ TEST(SurveyNumberTest, ReadsWhatTheFilesWrite)
         EXPECT_EQ(ParseSurveyNumber(text.data(), text.data() + text.size(), value), c.result);
         EXPECT_DOUBLE_EQ(value, c.value);
     }
+    // A NUL inside the digits ends no field.
+    const std::string northing("538623\0.57", 10);
+    double value = -1;
+    EXPECT_EQ(ParseSurveyNumber(northing.data(), northing.data() + northing.size(), value),
+              SurveyNumber::RunsOn);
 }
 
 TEST(SurveyNumberTest, DecimalsReadToTheSameBitsAsTheStandardReader)
@@ -316,6 +329,28 @@ TEST_F(TextPointParseTest, BytesFillBucketsAndTheBox)
     EXPECT_EQ(reader.yMax, 4);
 }
 
+// A row left out keeps its place among the rows the filter's buckets hold:
+// with a title row, the last of 200000 points is the first row of a second
+// bucket. There it is no longer in the scan that lets B drop C, and in the
+// pass over all points it drops B itself: C goes with B.
+TEST_F(TextPointParseTest, ARowLeftOutKeepsItsPlaceInTheFiltersBuckets)
+{
+    std::string text = "X\tY\tZ\n0.8\t0\t1\n1.6\t0\t1\n";
+    for (Int32 k = 0; k < kBucketRows - 3; ++k) text += std::to_string(10 + 10 * k) + "\t0\t1\n";
+    text += "0\t0\t1\n";
+    TextFileCls reader;
+    reader.layout = TextLayout_XYZ;
+    reader.filterDistance = 1.0;
+    ASSERT_TRUE(ReadTextPointsFromBytes(reader, text.data(), text.size()));
+    EXPECT_EQ(reader.pointsRead, kBucketRows);
+    EXPECT_EQ(reader.rowsSkipped, 1);
+    EXPECT_EQ(reader.buckets.Count(), 2);
+    FilterNearTextPoints(reader);
+    ASSERT_EQ(reader.points.Count(), kBucketRows - 2);
+    EXPECT_EQ(reader.points[0].x, 0.0);
+    EXPECT_EQ(reader.points[1].x, 10.0);
+}
+
 }  // namespace
 
 // The command with the file dialog, the options dialog, the results dialog
@@ -328,6 +363,17 @@ protected:
             d.Select(ItemNamed(d, "column-layout"), layoutEntry);  // the column layout
             d.Click(ItemNamed(d, "ok"));
         });
+    }
+
+    // The command, its results dialog confirmed.
+    void ImportConfirmed()
+    {
+        host.UI().ExpectDialog(kImportResultsDialogId,
+                               [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
+        PointSettings settings;
+        SetDefaultPointSettings(settings);
+        settings.layer = 1;
+        ImportTextPointFile(settings);
     }
 
     std::vector<API_Coord> Hotspots()
@@ -350,17 +396,55 @@ TEST_F(TextImportCommandTest, TitleLineIsLeftOutAndCountedThenPointsAreCreated)
         leftOut = alert.largeText;
         return Int16(1);
     });
-    host.UI().ExpectDialog(kImportResultsDialogId,
-                           [](sim::DialogDriver& d) { d.Click(ItemNamed(d, "ok")); });
-    PointSettings settings;
-    SetDefaultPointSettings(settings);
-    settings.layer = 1;
-    ImportTextPointFile(settings);
+    ImportConfirmed();
     EXPECT_EQ(leftOut, "Lines left out, a coordinate without a number: 1");
     const std::vector<API_Coord> points = Hotspots();
     ASSERT_EQ(points.size(), 2u);
     EXPECT_DOUBLE_EQ(points[0].x + points[1].x, 5.0);
     EXPECT_DOUBLE_EQ(points[0].y + points[1].y, 7.0);
+}
+
+// A field whose number has more after it holds no one number: its line is
+// left out and told, counted apart from the lines without a number, and no
+// point stands where its first digits would put it. Labels before the
+// number, either decimal mark and blanks after it still read.
+TEST_F(TextImportCommandTest, NumbersWithMoreAfterThemAreLeftOutAndTold)
+{
+    const std::string file = "C:\\Survey\\points.txt";
+    ASSERT_TRUE(host.Files().PutFile(
+        GS::UniString(file.c_str()),
+        std::string("538623.5\t6543210.5\t101.5\n"
+                    "53 8623.5\t6543211.5\t101.5\n"
+                    "538623x.5\t6543212.5\t101.5\n"
+                    "538624.5\t6543213.5\t672.99abc\n"
+                    "538625.5\t538623") +
+            std::string(1, '\0') +
+            ".57\t101.5\n"
+            "E\t6543215.5\t101.5\n"
+            "X=538626,5\tY=6543216.5\t102 \n"));
+    host.FileDialog().QueueOpenAnswer(file.c_str());
+    ExpectOptions(1);  // x y z
+    host.UI().ExpectAlert([](const sim::AlertRecord&) { return Int16(1); });
+    ImportConfirmed();
+    ASSERT_EQ(host.UI().Alerts().size(), 1u);
+    EXPECT_EQ(host.UI().Alerts()[0].largeText, "Lines left out, a coordinate without a number: 1");
+    EXPECT_EQ(host.UI().Alerts()[0].smallText,
+              "Lines left out, a coordinate with more after its number: 4");
+    std::vector<std::string> report;
+    for (const auto& line : host.Reports().ReportLines())
+        if (line.shown) report.push_back(line.text);
+    const std::string runsOn = ": a coordinate with more after its number";
+    EXPECT_EQ(report, (std::vector<std::string>{
+                          file + ": line 2" + runsOn, file + ": line 3" + runsOn,
+                          file + ": line 4" + runsOn, file + ": line 5" + runsOn,
+                          file + ": line 6: a coordinate without a number"}));
+    std::vector<std::vector<double>> points;
+    for (const API_Element& element : ElementsOfType(API_HotspotID))
+        points.push_back({element.hotspot.position.x + gProjectOffsetX,
+                          element.hotspot.position.y + gProjectOffsetY});
+    std::sort(points.begin(), points.end());
+    EXPECT_EQ(points,
+              (std::vector<std::vector<double>>{{538623.5, 6543210.5}, {538626.5, 6543216.5}}));
 }
 
 // Lines with fewer fields than the layout needs join the lines left out in
