@@ -28,7 +28,6 @@ constexpr const char* kBasinNames[] = {
     "retino",          // 45
     "negative_level",  // 46
     "language",        // 47
-    "bordo",           // 48
 };
 
 constexpr const char* kBridgeNames[] = {

@@ -280,12 +280,10 @@ constexpr const char* kPrefsNames[] = {
     // General
     "Lomvand30_delete",
     "Lomvand30_camera",
-    // Basins, added later
-    "basin_rim",
 };
 constexpr Int32 kFirstPrefsIndex = 3;
 constexpr Int32 kPrefsCount = Int32(sizeof(kPrefsNames) / sizeof(kPrefsNames[0]));
-static_assert(kPrefsCount == 253);
+static_assert(kPrefsCount == 252);
 
 }  // namespace
 

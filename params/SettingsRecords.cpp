@@ -656,7 +656,7 @@ void BasinSettings::CopyChangedFields(const UInt8* flags, BasinSettings& target,
 {
     CopyFlaggedFields(
         flags, target, source,
-        {kPen3D, kMaterial, kPen2D, kFill, kFillPen, kFillBackgroundPen, kShowFill, kHeight, kRim});
+        {kPen3D, kMaterial, kPen2D, kFill, kFillPen, kFillBackgroundPen, kShowFill, kHeight});
 }
 
 void BasinSettings::BuildElementMask(const UInt8* flags, API_Element& mask)

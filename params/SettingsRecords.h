@@ -803,8 +803,7 @@ struct BuildingSettings : SettingsRecord<BuildingSettings> {
     X(Field, Int, layer, kLayer, 8, 1, NoPref)                                \
     X(Field, Short, showFill, kShowFill, 7, 1, NoPref)                        \
     X(Field, Text, name, kName, 9, "BASIN", Pref(106))                        \
-    X(Field, Double, height, kHeight, 10, 1.0, NoPref) /* negative: a depth below the base */ \
-    X(Field, Double, rim, kRim, 11, 0.3, Pref(255))
+    X(Field, Double, height, kHeight, 10, 1.0, NoPref) /* negative: a depth below the base */
 // clang-format on
 struct BasinSettings : SettingsRecord<BasinSettings> {
     BasinSettings() { Clear(); }

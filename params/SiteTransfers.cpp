@@ -102,8 +102,7 @@ bool TransferBasinSettings(BasinLP& view, BasinSettings& r, UInt16 mode)
         .Short(31, r.fillPen)
         .Short(32, r.fillBackgroundPen)
         .Short(33, r.pen2D)
-        .Short(44, r.showFill)
-        .Double(48, r.rim);
+        .Short(44, r.showFill);
     if (!steps.Finish()) return false;
     if (steps.Reading()) r.height = partHeight + negativeLevel;
     return true;

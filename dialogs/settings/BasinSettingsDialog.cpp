@@ -26,8 +26,6 @@ enum : Int16 {
     kItemLayer = 31,
     kItemIdLabel = 32,
     kItemId = 33,
-    kItemRimLabel = 34,
-    kItemRim = 35,
 };
 
 constexpr Int32 kTitleEntry = 17;
@@ -43,7 +41,6 @@ void Init(void* data, Int16 dialogId)
     SetSettingsDialogFrame(dialogId, kItemModeHeader, kTitleEntry, kItemIdLabel);
     SetLocalizedItemText(dialogId, kItemBasinLabel, TQ_StrGeneral, 77);
     SetLocalizedItemText(dialogId, kItemViewLabel, TQ_StrGeneral, 73);
-    SetLocalizedItemText(dialogId, kItemRimLabel, TQ_StrDialogTexts, 64);
 
     RegisterUserControl(dialogId, kItemMaterial, APIUserControlType_Material);
     RegisterUserControl(dialogId, kItemPen3DPicker, APIUserControlType_Pen);
@@ -59,7 +56,6 @@ void Init(void* data, Int16 dialogId)
     DGSetItemValLong(dialogId, kItemFill, UInt16(record.fill));
     DGSetItemValLong(dialogId, kItemLayer, record.layer);
     DGSetItemValLong(dialogId, kItemShowFill, record.showFill != 0 ? 1 : 0);
-    DGSetItemValDouble(dialogId, kItemRim, record.rim);
     for (Int16 item : {kItemPen3D, kItemPen3DPicker})
         DGSetItemValLong(dialogId, item, UInt16(record.pen3D));
     for (Int16 item : {kItemPen2D, kItemPen2DPicker})
@@ -86,7 +82,6 @@ constexpr ItemField<BasinSettings> kItemFields[] = {
     Item(kItemLineType, &BasinSettings::lineType, BasinSettings::kLineType),
     CheckItem(kItemShowFill, &BasinSettings::showFill, BasinSettings::kShowFill),
     Item(kItemId, &BasinSettings::name, BasinSettings::kName),
-    Item(kItemRim, &BasinSettings::rim, BasinSettings::kRim),
 };
 
 void ReadBack(void* data, Int16 dialogId)

@@ -1,6 +1,6 @@
-// The basin settings dialog: the 3D pen, material and rim width, the 2D
-// pen, line type and fill with its fill and background pens and whether it
-// shows, the layer and the ID text.
+// The basin settings dialog: the 3D pen and material, the 2D pen, line
+// type and fill with its fill and background pens and whether it shows,
+// the layer and the ID text.
 #pragma once
 
 #include "DG.h"
@@ -9,7 +9,7 @@
 
 constexpr Int32 kBasinSettingsDialogId = 32559;
 
-// Change flags by field id 0 to 11 (the level, 10, is never edited here).
+// Change flags by field id 0 to 10 (the level, 10, is never edited here).
 constexpr UInt16 kBasinFieldCount = BasinSettings::kFieldCount;
 
 using BasinDialogData = SettingsDialogData<BasinSettings, kBasinFieldCount>;

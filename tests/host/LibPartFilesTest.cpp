@@ -290,7 +290,7 @@ std::map<std::string, PartTable> ExpectedParts()
 {
     std::map<std::string, PartTable> parts;
     parts["LV_BasinBuilder"] = ElementTable(BasinBuilderLP(), 44);
-    parts["LV_BASIN"] = ElementTable(BasinLP(), 48);
+    parts["LV_BASIN"] = ElementTable(BasinLP(), 47);
     parts["LV_BRIDGE"] = ElementTable(BridgeLP(), 61, {"posizione"});
     parts["LV_BUILDING"] = ElementTable(BuildingLP(), 49);
     parts["LV_CONTOURLINES"] = ElementTable(
@@ -323,7 +323,7 @@ std::map<std::string, PartTable> ExpectedParts()
     parts["LV_SLOPE_RANGE"].texts = {"text_A", "text_B", "text_C", "font_family"};
     parts["LV_SLOPE_RANGE"].numberArrays = {"XYZ_mask", "indici", "slopes"};
 
-    parts["LV_PREFS"] = ViewTable(PrefsLP(), 255);
+    parts["LV_PREFS"] = ViewTable(PrefsLP(), 254);
     parts["LV_PREFS"].texts = {"punti_code",
                                "outline_ID",
                                "terrain_ID",

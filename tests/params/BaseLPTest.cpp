@@ -103,14 +103,13 @@ TEST(BaseLPNames, PreferencesTable)
                           {229, "ditch_wallThicness"},
                           {253, "Lomvand30_delete"},
                           {254, "Lomvand30_camera"},
-                          {255, "basin_rim"},
-                          {256, "???"},
+                          {255, "???"},
                           {-3, "???"}};
     for (const Case& c : cases) EXPECT_STREQ(prefs.GetParamName(c.index), c.name) << c.index;
 
     // Every own index has a name of its own, and the names fit the host's record.
     std::vector<std::string> seen;
-    for (Int32 index = 3; index <= 255; ++index) {
+    for (Int32 index = 3; index <= 254; ++index) {
         const std::string name = prefs.GetParamName(index);
         EXPECT_NE(name, "???") << index;
         EXPECT_LT(name.size(), sizeof(API_AddParType::name)) << name;

@@ -49,8 +49,7 @@ TEST(ElementLPsTest, EveryClassResolvesItsOwnSharedAndOutsideIndices)
         {"BasinLP", basin, 43, "perimetro_base"},
         {"BasinLP", basin, 27, "perimetro_base"},
         {"BasinLP", basin, 47, "language"},
-        {"BasinLP", basin, 48, "bordo"},
-        {"BasinLP", basin, 49, "???"},
+        {"BasinLP", basin, 48, "???"},
         {"BridgeLP", bridge, 43, "BridgeSurface"},
         {"BridgeLP", bridge, 61, "GaugeTrack"},
         {"BridgeLP", bridge, 62, "???"},
@@ -137,8 +136,7 @@ TEST(ElementLPsTest, EveryClassResolvesItsOwnSharedAndOutsideIndices)
         {"PrefsLP", prefs, 97, "road_sect_show_rigth"},
         {"PrefsLP", prefs, 157, "railway_width"},
         {"PrefsLP", prefs, 254, "Lomvand30_camera"},
-        {"PrefsLP", prefs, 255, "basin_rim"},
-        {"PrefsLP", prefs, 256, "???"},
+        {"PrefsLP", prefs, 255, "???"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.lp.GetParamName(c.index), c.name) << c.view << " index " << c.index;

@@ -75,7 +75,7 @@ protected:
     {
         TransferTest::SetUp();
         prefs = PartDefaults("LV_PREFS");
-        ASSERT_EQ(prefs.size(), 256u);
+        ASSERT_EQ(prefs.size(), 255u);
     }
 
     std::vector<sim::PartParam> prefs;
@@ -343,8 +343,7 @@ TEST_F(PreferenceBlocksTest, EveryBlockRoundTripsThroughThePrefsPartAndReadsAllO
                                         {"basin_fill_pen", 5},
                                         {"basin_bkg_pen", 6},
                                         {"basin_2d_pen", 2},
-                                        {"basin_ID", 9},
-                                        {"basin_rim", 11}})),
+                                        {"basin_ID", 9}})),
         Case(Block(TransferBuildingPrefs, {{"building_3D_pen", 0},
                                            {"building_mat", 1},
                                            {"building_show_roof", 2},

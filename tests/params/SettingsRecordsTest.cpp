@@ -261,7 +261,6 @@ const Default kDefaults[] = {
     {12, I, 8, 1, nullptr},
     {12, T, 9, 0, "BASIN"},
     {12, D, 10, 1.0, nullptr},
-    {12, D, 11, 0.3, nullptr},
     // Markers (group 14 reads the same record)
     {13, I, 1, 1, nullptr},
     {13, S, 2, 3, nullptr},

@@ -35,7 +35,6 @@ enum : Int16 {
     kFillPenPicker = 28,
     kLayer = 31,
     kId = 33,
-    kRim = 35,
 };
 
 // The fill sample's colours by the control's codes: fill 0, background 1,
@@ -136,9 +135,8 @@ TEST_F(BasinSettingsDialogTest, OkWritesEveryChangedFieldAndFlagsIt)
              d.Type(kBackgroundPen, 11);
              d.Check(kShowFill, false);
              d.Type(kId, "Pond");
-             d.Type(kRim, 0.5);
          },
-         {0, 1, 2, 3, 4, 5, 6, 7, 9, 11}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 9}},
         {"the name's case alone", [](sim::DialogDriver& d) { d.Type(kId, "basin"); }, {9}},
     };
     for (const Case& c : cases) {
@@ -161,7 +159,6 @@ TEST_F(BasinSettingsDialogTest, OkWritesEveryChangedFieldAndFlagsIt)
             EXPECT_EQ(record.fillBackgroundPen, 11);
             EXPECT_EQ(record.showFill, 0);
             EXPECT_EQ(record.name.ToUniString().ToUtf8(), "Pond");
-            EXPECT_EQ(record.rim, 0.5);
         }
         EXPECT_EQ(record.height, 1.0);  // never the dialog's
     }
