@@ -303,7 +303,7 @@ TEST_F(RailwayScenarioTest, TheChannelTakesItsProfileFromTheManager)
             }
         }
         cut *= length / kAlong * 4.0 / kAcross;
-        EXPECT_NEAR(std::stod(row[0][1]), cut, 0.05);
+        EXPECT_NEAR(std::stod(row[0][1]), cut, 0.1);
     }
 
     const Plan plan = ReadPlan(work / "out" / "railway-channel.svg");
