@@ -346,6 +346,9 @@ UInt32 DetectByteOrderMark(const void* bytes, UInt32 count, UInt32* encoding)
     return length;
 }
 
+// The simulated host keeps a twin of these byte ranges (Utf8BadRun,
+// host/sim/CodePages.cpp) on purpose: its conversions are its own, as the
+// real host's are.
 bool IsValidUtf8(const void* bytes, UInt32 count, bool requireMultibyte)
 {
     const auto* p = static_cast<const unsigned char*>(bytes);

@@ -53,6 +53,9 @@ double SizeParam(API_AddParType** params, const char* name)
 
 // The library-part field of an element of that type (of a mask, whose type
 // word is marked, with the type given apart); null for types without one.
+// A twin of the simulated host's own (PartIndexOf, host/sim/ElementFields.cpp),
+// kept on purpose: the add-on shares only the service table's records with
+// its host.
 Int32* LibPartField(API_Element& element, Int32 type)
 {
     switch (type) {

@@ -349,7 +349,7 @@ bool RunPaintDialog(PaintCls& paint, TQ_List<PaintInfo>* areas, const Int32* exi
     PaintDialogData data;
     FillPaintDialogData(data, areas, existingCount, editAreas);
     if (RunPaintSettingsDialog(data, &paint.settings)) {
-        std::memcpy(paint.changeFlags, data.changed, sizeof paint.changeFlags);
+        TakeChangeFlags(paint.changeFlags, data.changed);
         material = Int16(data.lastMaterial);
         level = data.lastOffset;
         marks = data.marks;

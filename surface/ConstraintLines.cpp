@@ -735,7 +735,7 @@ Int32 CreateConstraint(ConstraintToolData& tool)
     gSettingsMode = SettingsMode::Create;
     ConstraintDialogData dialog;
     if (RunConstraintSettingsDialog(dialog, &tool.settings)) {
-        std::memcpy(tool.changeFlags, dialog.changed, sizeof tool.changeFlags);
+        TakeChangeFlags(tool.changeFlags, dialog.changed);
     } else if (dialog.header.resultFlag == 0) {
         return 0;
     }
@@ -791,7 +791,7 @@ Int32 EditSelectedConstraint(ConstraintToolData& tool, TQ_List<API_Element>& sel
     gSettingsMode = SettingsMode::Edit;
     ConstraintDialogData dialog;
     if (!RunConstraintSettingsDialog(dialog, &tool.settings)) return 0;
-    std::memcpy(tool.changeFlags, dialog.changed, sizeof tool.changeFlags);
+    TakeChangeFlags(tool.changeFlags, dialog.changed);
     return ApplyConstraintSettings(tool, selected) ? 0 : TQ_ErrObject;
 }
 

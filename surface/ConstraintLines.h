@@ -17,7 +17,7 @@ struct ConstraintToolData {
     ConstraintToolData& operator=(const ConstraintToolData&) = delete;
 
     ConstraintSettings settings;
-    unsigned char changeFlags[3];  // pen, line type, layer
+    UInt8 changeFlags[ConstraintSettings::kFieldCount];  // pen, line type, layer
 };
 
 // The palette's cursor readout that the survey inputs show; the shell fills

@@ -477,7 +477,7 @@ Int32 RunContourLineSettingsStep(ContourLineCls& contour, bool useRange)
     if (RunContourLineSettingsDialog(dialog, &edited, &contour.terrainMinZ, &contour.terrainMaxZ,
                                      useRange ? 1 : 0)) {
         CopyContourLineSettings(contour.settings, edited);
-        std::memcpy(contour.changeFlags, dialog.changed, sizeof contour.changeFlags);
+        TakeChangeFlags(contour.changeFlags, dialog.changed);
         return 0;
     }
     return dialog.header.resultFlag == 0 ? 1 : 0;

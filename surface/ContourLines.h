@@ -8,6 +8,7 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 #include "foundation/TQ_String.h"
+#include "params/ContourInputSettings.h"
 #include "params/SettingsRecords.h"
 #include "terrain/BaseCls.h"
 
@@ -62,7 +63,7 @@ public:
     Int16 constraintPen;
     Int32 constraintLineType;
     Int32 polylineLayer;
-    UInt8 altitudeChangeFlags[5];
+    UInt8 altitudeChangeFlags[kContourInputFlagCount];
 
     // The terrain's contour-lines objects, filled by FindLinkedObjects.
     TQ_List<API_Element> linkedObjects;

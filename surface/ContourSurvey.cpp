@@ -75,7 +75,7 @@ Int32 RunContourAltitudeStep(ContourLineCls& contour)
     contour.constraintPen = record.constraintPen;
     contour.constraintLineType = record.constraintLineType;
     contour.polylineLayer = record.layer;
-    std::memcpy(contour.altitudeChangeFlags, dialog.changed, sizeof contour.altitudeChangeFlags);
+    TakeChangeFlags(contour.altitudeChangeFlags, dialog.changed);
     return 0;
 }
 

@@ -112,7 +112,7 @@ Int32 RunSlopeRangeSettingsStep(SlopeRangeCls& slope)
     SlopeRangeSettings edited = slope.settings;
     if (!RunSlopeAnalysisDialog(data, &edited)) return data.header.resultFlag == 0 ? 1 : 0;
     slope.settings = edited;
-    std::memcpy(slope.changeFlags, data.changed, sizeof slope.changeFlags);
+    TakeChangeFlags(slope.changeFlags, data.changed);
     return 0;
 }
 
@@ -157,8 +157,8 @@ bool ReadSlopeRangeSettings(SlopeRangeCls& slope, TQ_List<API_Element>& objects)
     return DisposeMemoWithResult(memo, read);
 }
 
-void MergeChangedSlopeRangeSettings(const unsigned char* flags, SlopeRangeSettings& target,
-                                    const SlopeRangeSettings& source)
+void MergeChangedSlopeRangeSettings(const UInt8 (&flags)[SlopeRangeSettings::kFieldCount],
+                                    SlopeRangeSettings& target, const SlopeRangeSettings& source)
 {
     for (UInt16 id = 0; id < kSlopeRangeFieldCount; ++id) {
         if (flags[id] == 0) continue;

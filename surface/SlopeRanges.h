@@ -15,7 +15,7 @@ public:
     ~SlopeRangeCls() override;
 
     SlopeRangeSettings settings;
-    unsigned char changeFlags[25];  // one per field id, set by the dialog
+    UInt8 changeFlags[SlopeRangeSettings::kFieldCount];  // one per field id, set by the dialog
 };
 
 // The index of "LV_SLOPE_RANGE" as last looked up.
@@ -39,5 +39,5 @@ bool ReadSlopeRangeSettings(SlopeRangeCls& slope, TQ_List<API_Element>& objects)
 bool UpdateSlopeRangeObjects(SlopeRangeCls& slope, TQ_List<API_Element>& objects);
 // Copies into target each field of source whose flag is set; flag 23 (the
 // layer) is left to the element's record.
-void MergeChangedSlopeRangeSettings(const unsigned char* flags, SlopeRangeSettings& target,
-                                    const SlopeRangeSettings& source);
+void MergeChangedSlopeRangeSettings(const UInt8 (&flags)[SlopeRangeSettings::kFieldCount],
+                                    SlopeRangeSettings& target, const SlopeRangeSettings& source);

@@ -93,7 +93,7 @@ bool RunPointDialog(PointToolData& tool)
 {
     PointDialogData dialog;
     const bool confirmed = RunPointSettingsDialog(dialog, &tool.settings);
-    if (confirmed) std::memcpy(tool.changeFlags, dialog.changed, sizeof tool.changeFlags);
+    if (confirmed) TakeChangeFlags(tool.changeFlags, dialog.changed);
     return !confirmed && dialog.header.resultFlag == 0;
 }
 

@@ -14,7 +14,7 @@ struct PointToolData {
 
     PointSettings settings;
     // pen, layer, code, number, comment, elevation
-    unsigned char changeFlags[6];
+    UInt8 changeFlags[PointSettings::kFieldCount];
     double lastX;
     double lastY;
     double lastZ;

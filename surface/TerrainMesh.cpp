@@ -873,13 +873,13 @@ Int32 RunTerrainSettingsStep(TerrainSettings& settings, Int16 mode, Int32* /*lib
     // The apply-and-close picture confirms like OK does.
     if (!confirmed && data.header.resultFlag == 0) return 1;
     settings.head = edited;
-    std::memcpy(settings.changeFlags, data.changed, sizeof settings.changeFlags);
+    TakeChangeFlags(settings.changeFlags, data.changed);
 
     const Int16 newChoice = Int16(data.morphology3D);
     gAppData->contourLineSettings = working;
     if (mode >= TerrainDialogMode::Create) {
         contour.settings = working;
-        std::memcpy(contour.changeFlags, data.contourChanged, sizeof contour.changeFlags);
+        TakeChangeFlags(contour.changeFlags, data.contourChanged);
         contour.contourChoice = newChoice;
     }
     return 0;

@@ -8,10 +8,12 @@
 // where they differ, and sets the field's change flag.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "DG.h"
 #include "GSRoot.h"
@@ -100,7 +102,7 @@ template <size_t N, size_t M>
 void TakeChangeFlags(UInt8 (&flags)[N], const UInt8 (&changed)[M])
 {
     static_assert(N == M, "a tool's change flags and its dialog's have one length");
-    std::memcpy(flags, changed, N);
+    std::copy(std::begin(changed), std::end(changed), flags);
 }
 
 // The start of a settings edit: the caller's record, no change flags yet,

@@ -6,6 +6,7 @@
 
 #include "DG.h"
 #include "dialogs/framework/DialogFramework.h"
+#include "params/ContourInputSettings.h"
 #include "params/SettingsRecords.h"
 
 constexpr Int32 kContourLineSettingsDialogId = 32549;
@@ -31,27 +32,6 @@ struct ContourLineDialogData {
 // then the record holds every changed field with its flag in data.
 bool RunContourLineSettingsDialog(ContourLineDialogData& data, ContourLineSettings* settings,
                                   const double* minZ, const double* maxZ, UInt8 useRange);
-
-// What the contour tools give selected points and lines: the altitude, and
-// the pens, line type and layer of the survey points and constraint lines
-// they create.
-struct ContourInputSettings {
-    double altitude = 0.0;
-    Int16 pointPen = 0;
-    Int16 constraintPen = 0;
-    Int32 constraintLineType = 0;
-    Int32 layer = 0;
-};
-
-// Change flags of the altitude dialog.
-enum : UInt16 {
-    kContourInputAltitude = 0,
-    kContourInputPointPen = 1,
-    kContourInputConstraintPen = 2,
-    kContourInputLineType = 3,
-    kContourInputLayer = 4,
-    kContourInputFlagCount = 5,
-};
 
 struct ContourLineAltitudeDialogData {
     DialogDataHeader header;

@@ -348,7 +348,8 @@ bool MarkerCls::ReadSettingsFromObject(TQ_List<API_Element>& levelMarkers,
 
 namespace {
 
-void CopyChangedFields(const UInt8 flags[16], MarkerSettings& target, const MarkerSettings& source)
+void CopyChangedFields(const UInt8 (&flags)[MarkerSettings::kFieldCount], MarkerSettings& target,
+                       const MarkerSettings& source)
 {
     using M = MarkerSettings;
     CopyFlaggedFields(flags, target, source,

@@ -56,7 +56,7 @@ public:
     bool OnTerrain(const TQ_Poly& terrainPolygon, const API_Coord& point) const;
 
     MarkerSettings settings;
-    UInt8 changeFlags[16];
+    UInt8 changeFlags[MarkerSettings::kFieldCount];
     API_Coord clicked;
     double clickedHeight;
     TQ_List<API_Coord3D> pointCoords;

@@ -174,13 +174,27 @@ std::string NamedFault(const std::string& raw)
 // Set by the stop signals' handler, below.
 extern volatile std::sig_atomic_t gStopSignal;
 
+// What a fault about answers calls for: an answer queued before the line
+// that asks, or one fewer queued.
+struct AnswerHints {
+    bool missing = false;   // the add-on asked and no answer waited
+    bool leftOver = false;  // an answer waited and the line did not ask for it
+    std::string Text() const
+    {
+        std::string text;
+        if (missing) text += "; answers come before the line that opens the dialog";
+        if (leftOver) text += "; the line asked for none of the answers left over";
+        return text;
+    }
+};
+
 // What the user's side saw go wrong: what the add-on showed that the
 // scenario did not answer, and answers that no dialog used. Printed, and
 // true when there was any. Answers queued by the line itself are left for
 // the lines that follow.
 // Faults that name a line of their own ("line N: ...", an answer's typo)
 // are also kept in ownLines.
-bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr,
+bool PrintFaults(sim::HostSim& host, AnswerHints* aboutAnswers = nullptr,
                  std::vector<std::string>* ownLines = nullptr)
 {
     std::vector<std::string> faults = host.UI().Faults();
@@ -188,17 +202,18 @@ bool PrintFaults(sim::HostSim& host, bool* aboutAnswers = nullptr,
          {host.FileDialog().Faults(), host.Input().Faults(), host.SettingsDialogs().Faults(),
           host.Reports().Faults()})
         faults.insert(faults.end(), more.begin(), more.end());
-    bool answers = false;
+    AnswerHints answers;
     for (const std::string& fault : faults) {
         std::cout << "  fault: " << NamedFault(fault) << "\n";
         if (ownLines != nullptr && fault.rfind("line ", 0) == 0)
             ownLines->push_back(NamedFault(fault));
-        for (const char* about : {"not answered", "not expected", "opened unexpectedly",
-                                  "never opened", "never used", "never asked"})
-            answers = answers || fault.find(about) != std::string::npos;
+        for (const char* about : {"not answered", "not expected", "opened unexpectedly"})
+            answers.missing = answers.missing || fault.find(about) != std::string::npos;
+        for (const char* about : {"never opened", "never used", "never asked"})
+            answers.leftOver = answers.leftOver || fault.find(about) != std::string::npos;
     }
-    if (answers && !RawTranscript())
-        std::cout << "  answers come before the line that opens the dialog\n";
+    if (!RawTranscript() && (answers.missing || answers.leftOver))
+        std::cout << "  " << answers.Text().substr(2) << "\n";
     if (aboutAnswers != nullptr) *aboutAnswers = answers;
     return !faults.empty();
 }
@@ -358,14 +373,13 @@ bool PlayLine(AddonModule& module, sim::HostSim& host, const std::string& line, 
     // A line a signal cut short leaves the answers of the dialogs it never
     // reached: that is the stop, not a fault of the scenario.
     if (gStopSignal != 0) return true;
-    bool aboutAnswers = false;
+    AnswerHints aboutAnswers;
     std::vector<std::string> ownLines;
     const ScenarioCommand* command = FindScenarioCommand(action);
     if ((command != nullptr && command->answer) || !PrintFaults(host, &aboutAnswers, &ownLines))
         return true;
     std::cerr << "lvhost: line " << lineNumber << ": the user's side went wrong (see the faults)"
-              << (aboutAnswers ? "; answers come before the line that opens the dialog" : "")
-              << "\n";
+              << aboutAnswers.Text() << "\n";
     for (const std::string& fault : ownLines) std::cerr << "lvhost: " << fault << "\n";
     return false;
 }

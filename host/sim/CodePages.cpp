@@ -128,7 +128,10 @@ bool IsLow(char16_t unit)
 }
 
 // Length of the maximal ill-formed UTF-8 subpart at p, which becomes one
-// U+FFFD (at least the byte itself).
+// U+FFFD (at least the byte itself). Its ranges of lead and continuation
+// bytes are a twin of the add-on's (IsValidUtf8, foundation/TextEncoding.cpp),
+// kept on purpose: the host's conversions are its own, as the real host's
+// are.
 size_t Utf8BadRun(const unsigned char* p, size_t left)
 {
     const unsigned char lead = p[0];

@@ -202,6 +202,9 @@ API_Polygon* PolygonOf(API_Element& element)
     }
 }
 
+// The add-on keeps a twin of this (LibPartField, shell/HostSettingsDialogs.cpp)
+// on purpose: the host and the add-on share only the service table's
+// records, as the real host and its add-ons do.
 Int32* PartIndexOf(API_Element& element, Int32 type)
 {
     switch (type) {

@@ -1,6 +1,7 @@
 #include "SimInput.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "APIErrors.h"
@@ -45,11 +46,32 @@ void PlanInput::QueuePolygon(std::vector<API_Coord3D> nodes, std::vector<API_Coo
     answers.push_back(std::move(answer));
 }
 
+std::string PlanInput::Described(const Answer& answer)
+{
+    char text[96];
+    switch (answer.kind) {
+        case Answer::Kind::Point:
+            std::snprintf(text, sizeof text, "point %.10g %.10g", answer.point.x, answer.point.y);
+            return text;
+        case Answer::Kind::Polygon:
+            return "polygon of " + std::to_string(answer.nodes.size()) + " node(s)";
+        case Answer::Kind::Cancel:
+            return "cancel-input";
+        case Answer::Kind::Error:
+            break;
+    }
+    return "error " + std::to_string(answer.error);
+}
+
 std::vector<std::string> PlanInput::Faults() const
 {
     std::vector<std::string> all = faults;
-    if (!answers.empty())
-        all.push_back(std::to_string(answers.size()) + " input answer(s) never asked for");
+    if (!answers.empty()) {
+        std::string left = std::to_string(answers.size()) + " input answer(s) never asked for:";
+        for (size_t i = 0; i < answers.size(); ++i)
+            left += (i == 0 ? " " : ", ") + Described(answers[i]);
+        all.push_back(left);
+    }
     return all;
 }
 

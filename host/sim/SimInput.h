@@ -66,6 +66,8 @@ private:
         std::vector<API_Coord3D> nodes;
         std::vector<API_Coord3D> cursor;
     };
+    // An answer as the scenario line that queued it reads.
+    static std::string Described(const Answer& answer);
 
     // Takes the next answer and moves the cursor; the answer's code, or a
     // fault and a cancel when no fitting answer waits.

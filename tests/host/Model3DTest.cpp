@@ -591,7 +591,17 @@ TEST_F(Model3DTest, APlanThatDiffersAtAllIsTriangulatedAnew)
     MeshShape rebroken = shape;
     rebroken.levelLines[0].push_back(rebroken.levelLines[1][0]);
     rebroken.levelLines[1].erase(rebroken.levelLines[1].begin());
-    for (const MeshShape* other : {&higher, &merged, &outside, &rebroken}) {
+    // The outline ring: a corner moved in plan, a corner raised, the ring
+    // begun at another corner.
+    MeshShape movedCorner = shape;
+    movedCorner.contours[0][2].x = std::nextafter(10.0, 11.0);
+    MeshShape raisedCorner = shape;
+    raisedCorner.contours[0][1].z = 0.5;
+    MeshShape turnedRing = shape;
+    std::rotate(turnedRing.contours[0].begin(), turnedRing.contours[0].begin() + 1,
+                turnedRing.contours[0].end());
+    for (const MeshShape* other :
+         {&higher, &merged, &outside, &rebroken, &movedCorner, &raisedCorner, &turnedRing}) {
         const API_Element first = CreateMesh(shape);
         const auto ground = host.Models().GroundOf(first.header.guid);
         ASSERT_NE(ground, nullptr);

@@ -220,29 +220,36 @@ TEST_F(ConstraintLinesTest, TheGridDeletesExactlyWhatThePairwiseScanDeletes)
 }
 
 // Survey lines come end to end, and the first look keeps a line's begin
-// only where it is not the end of the line before: three chains of fifty
-// lines and a chain across the last, which holds the only crossings, are
-// found as the pairwise scan finds them.
+// only where it is not the end of the line before: chains of fifty lines
+// run forward (each begins where the one before ends), backward (each ends
+// where the one before begins) and turning each other line round, and a
+// chain across them holds the only crossings; they are found as the
+// pairwise scan finds them.
 TEST_F(ConstraintLinesTest, LinesEndToEndShowTheCrossingsOfThePairwiseScan)
 {
     ForgetConstraintLineChanges();
     std::vector<Segment> segments;
     std::vector<API_Guid> guids;
-    const auto chain = [&](const std::vector<API_Coord>& points) {
+    enum class Order { Forward, Backward, Turning };
+    const auto chain = [&](const std::vector<API_Coord>& points, Order order) {
         for (size_t i = 1; i < points.size(); ++i) {
-            const Segment s{points[i - 1].x, points[i - 1].y, points[i].x, points[i].y};
+            API_Coord a = points[i - 1], b = points[i];
+            if (order == Order::Backward || (order == Order::Turning && i % 2 == 0))
+                std::swap(a, b);
+            const Segment s{a.x, a.y, b.x, b.y};
             segments.push_back(s);
             guids.push_back(Line(s.x0, s.y0, s.x1, s.y1).header.guid);
         }
     };
+    const Order orders[] = {Order::Forward, Order::Backward, Order::Turning};
     for (int row = 0; row < 3; ++row) {
         std::vector<API_Coord> points;
         for (int i = 0; i <= 50; ++i) points.push_back({double(i), row * 2.0 + (i % 2) * 0.5});
-        chain(points);
+        chain(points, orders[row]);
     }
     std::vector<API_Coord> across;
-    for (int i = 0; i <= 4; ++i) across.push_back({37.3 + (i % 2) * 0.05, 3.7 + i * 0.2});
-    chain(across);
+    for (int i = 0; i <= 24; ++i) across.push_back({37.3 + (i % 2) * 0.05, 0.1 + i * 0.2});
+    chain(across, Order::Forward);
     const std::vector<bool> gone = PairwiseScan(segments);
     const int expected = int(std::count(gone.begin(), gone.end(), true));
     ASSERT_GE(expected, 1);

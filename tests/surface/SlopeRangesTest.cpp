@@ -379,7 +379,7 @@ TEST_F(MergeChangedSlopeRangeSettingsTest, CopiesTheFlaggedFieldsButNotTheLayer)
     source.layer = 7;
     source.raise = 2.0;
     SlopeRangeSettings target;
-    unsigned char flags[25] = {};
+    UInt8 flags[SlopeRangeSettings::kFieldCount] = {};
     flags[3] = flags[14] = flags[16] = flags[18] = flags[23] = flags[24] = 1;
     target.show2D = 0;
     MergeChangedSlopeRangeSettings(flags, target, source);

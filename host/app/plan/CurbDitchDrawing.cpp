@@ -33,10 +33,10 @@ void OffsetToTheLeft(const PlanFrame& frame, PlacedRows& rows, double s)
 }
 
 // A curb or a ditch's result object: its path ("et_curb_node", rows of x,
-// y, tag, z in the object's frame) with its heights; a ditch as wide as its
-// top or its body (DitchSpan), or as the least band where that is narrower
-// on paper; nothing when its profile is missing. A ditch's cut
-// object draws nothing.
+// y, tag, z in the object's frame) with its heights; a curb the least band
+// wide, a ditch as wide as its top or its body (DitchSpan), or as the least
+// band where that is narrower on paper; nothing when its profile is
+// missing. A ditch's cut object draws nothing.
 void DrawNodePath(sim::HostSim& host, const PlanFrame& frame, const API_Element& object,
                   std::ostream& svg, PlanNotes& notes, bool ditch)
 {
@@ -46,7 +46,8 @@ void DrawNodePath(sim::HostSim& host, const PlanFrame& frame, const API_Element&
     if (!PlacedList(frame, object, params, "et_curb_node", 3, 2, &rows)) return;
     const char* kind = ditch ? "ditch" : "curb";
     const char* colour = ditch ? "#3070c0" : "#202020";
-    std::string width = frame.Stroke(2.0);
+    // Wider than the user's polyline drawn over it, so that it is seen.
+    std::string width = frame.Stroke(kLeastBand);
     double left = 0, right = 0;
     if (ditch) {
         // As wide as its body: a profile's span may lie off the path.

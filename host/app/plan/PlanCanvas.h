@@ -130,8 +130,8 @@ private:
     PlanFrame* recorder = nullptr;
 };
 
-// The least width, in drawing units, of a wall's band or a ditch: one a
-// fraction of a unit wide on a large site is still seen.
+// The least width, in drawing units, of a wall's band, a curb or a ditch:
+// one a fraction of a unit wide on a large site is still seen.
 constexpr double kLeastBand = 3.0;
 
 // What the legend shows besides the heights.

@@ -68,6 +68,9 @@ TEST_F(BridgeSettingsDialogTest, OpensWithTheRecordAndTheBordersItHas)
         gSettingsMode = c.mode;
         record.sideWalkLeft = c.left;
         record.sideWalkRight = c.right;
+        // The railings the other way round, so that a swap of any two shows.
+        record.railingLeft = c.right;
+        record.railingRight = c.left;
         host.UI().ExpectDialog(kBridgeSettingsDialogId, [&c](sim::DialogDriver& d) {
             ExpectFrame(d, "Bridge settings", 760, 610);
             EXPECT_EQ(d.Text(kModeHeader), c.header);
@@ -83,7 +86,8 @@ TEST_F(BridgeSettingsDialogTest, OpensWithTheRecordAndTheBordersItHas)
             EXPECT_EQ(d.Real(kGauge), 1.435);
             EXPECT_EQ(d.Value(kBorderLeft), c.left);
             EXPECT_EQ(d.Value(kBorderRight), c.right);
-            EXPECT_EQ(d.Value(kRailingLeft), 1);
+            EXPECT_EQ(d.Value(kRailingLeft), c.right);
+            EXPECT_EQ(d.Value(kRailingRight), c.left);
             EXPECT_EQ(d.Value(kRailway), 0);
             EXPECT_EQ(d.Value(kDoubleTrack), 0);
             EXPECT_EQ(d.Value(kPen3D), 6);
@@ -178,6 +182,21 @@ TEST_F(BridgeSettingsDialogTest, OkWritesWhatChangedButABorderThatIsOff)
              EXPECT_EQ(r.name.ToUniString().ToUtf8(), "Crossing");
          },
          {0, 1, 2, 3, 4, 6, 9, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+        // One railing alone: a swap of left and right shows.
+        {"the left railing off",
+         [](sim::DialogDriver& d) { d.Check(kRailingLeft, false); },
+         [](const BridgeSettings& r) {
+             EXPECT_EQ(r.railingLeft, 0);
+             EXPECT_EQ(r.railingRight, 1);
+         },
+         {BridgeSettings::kRailingLeft}},
+        {"the right railing off",
+         [](sim::DialogDriver& d) { d.Check(kRailingRight, false); },
+         [](const BridgeSettings& r) {
+             EXPECT_EQ(r.railingLeft, 1);
+             EXPECT_EQ(r.railingRight, 0);
+         },
+         {BridgeSettings::kRailingRight}},
         {"a border turned off keeps its sizes",
          [](sim::DialogDriver& d) {
              d.Type(kBorderWidthLeft, 2.0);

@@ -84,7 +84,9 @@ TEST_F(CrossSectionSettingsDialogTest, OpensWithTheRecordInEachMode)
     };
     const Case cases[] = {{1, "Default"}, {2, "Creation"}, {3, "Editing 2 entities"}};
     gAppData->gEditedElementCount = 2;
+    // Left and right differ in both pairs, so that a swap shows.
     record.showPlan = 1;
+    record.showRight = 0;
     record.flipRight = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
@@ -112,7 +114,7 @@ TEST_F(CrossSectionSettingsDialogTest, OpensWithTheRecordInEachMode)
             for (const sim::PopupEntry& entry : d.Item(kFont).entries) fonts.push_back(entry.text);
             EXPECT_EQ(fonts, (std::vector<std::string>{"Arial", "Times"}));
             EXPECT_EQ(d.Value(kFont), 2);
-            const int checks[] = {1, 1, 1, 0, 1};
+            const int checks[] = {1, 1, 0, 0, 1};
             for (size_t i = 0; i < 5; ++i) {
                 EXPECT_EQ(d.Text(kChecks[i].item), kChecks[i].text);
                 EXPECT_EQ(d.Value(kChecks[i].item), checks[i]);
@@ -144,7 +146,6 @@ TEST_F(CrossSectionSettingsDialogTest, OkTakesEveryItemBack)
                 EXPECT_EQ(d.Value(kPens[i].number), 30 + int(i));
             }
         }
-        for (const Check& check : kChecks) d.Check(check.item, d.Value(check.item) == 0);
         d.Click(kOk);
     });
     CrossSectionDialogData data;
@@ -156,9 +157,30 @@ TEST_F(CrossSectionSettingsDialogTest, OkTakesEveryItemBack)
     EXPECT_EQ(record.gridLineType, 7);
     EXPECT_EQ(record.layer, otherLayer);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(record.GetShort(kPens[i].field), 30 + i);
-    const int checks[] = {1, 0, 0, 1, 1};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(record.GetShort(kChecks[i].field), checks[i]);
-    EXPECT_EQ(ChangeFlags(data), std::vector<int>(kSectionFieldCount, 1));
+    // Every field flagged but the check boxes', untouched.
+    std::vector<int> flagged(kSectionFieldCount, 1);
+    for (const Check& check : kChecks) flagged[check.field] = 0;
+    EXPECT_EQ(ChangeFlags(data), flagged);
+
+    // Each check box alone turns its own field over and flags it: a swap of
+    // the two "show" or the two "rotate" boxes shows.
+    for (const Check& check : kChecks) {
+        SCOPED_TRACE(check.text);
+        const SectionSettings before = record;
+        host.UI().ExpectDialog(kCrossSectionSettingsDialogId, [&check](sim::DialogDriver& d) {
+            d.Check(check.item, d.Value(check.item) == 0);
+            d.Click(kOk);
+        });
+        CrossSectionDialogData one;
+        ASSERT_TRUE(RunCrossSectionSettingsDialog(one, &record));
+        for (const Check& other : kChecks)
+            EXPECT_EQ(record.GetShort(other.field) != before.GetShort(other.field),
+                      other.field == check.field)
+                << other.text;
+        std::vector<int> own(kSectionFieldCount, 0);
+        own[check.field] = 1;
+        EXPECT_EQ(ChangeFlags(one), own);
+    }
 }
 
 TEST_F(CrossSectionSettingsDialogTest, WhatCountsAsAChange)

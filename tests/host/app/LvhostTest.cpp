@@ -402,6 +402,34 @@ TEST_F(LvhostTest, AnUnansweredInputSaysWhatTheAddOnAskedAndWhichLineAnswersIt)
     }
 }
 
+// Answers queued for a line that asks for none of them are named, inputs
+// by what they answer, and the run does not tell the user to queue answers
+// earlier: the answers are one too many, not late.
+TEST_F(LvhostTest, AnAnswerLeftOverIsNamed)
+{
+    const struct {
+        std::string answers;
+        std::string fault;
+    } cases[] = {
+        {"point 1 2\npoint 441100 3750340.25\n",
+         "fault: 2 input answer(s) never asked for: point 1 2, point 441100 3750340.25\n"},
+        {"answer language click ok\n", "fault: dialog language was never opened\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        const Outcome outcome =
+            Run({Scenario(std::string(kStart) + c.answers + "menu\n").string()});
+        EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.out.find("  " + c.fault), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.err.find("(see the faults); the line asked for none of the answers left "
+                                   "over\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(outcome.out.find("answers come before"), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.err.find("answers come before"), std::string::npos) << outcome.err;
+    }
+}
+
 // A mistyped item of an answer shows only once the dialog opens: both lines
 // are named, the answer's with the names nearest to the typo.
 TEST_F(LvhostTest, BlankLinesAndCommentsStandAnywhere)

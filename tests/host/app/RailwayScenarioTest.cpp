@@ -169,17 +169,23 @@ TEST_F(RailwayScenarioTest, LinearElementsOnTheSurveyTerrain)
     }
 
     // The curb, pointed at on the left of its first leg, runs as drawn, at
-    // the terrain's heights.
+    // the terrain's heights, 3 units wide: wider than the drawn line over
+    // it (1 unit), so that it is seen.
     const auto curbs = Matches(
-        plan.svg, R"re(<polyline class="curb-path"[^>]* points="([^"]*)" data-z="([^"]*)")re");
+        plan.svg,
+        R"re(<polyline class="curb-path"[^>]* stroke-width="([^"]*)" points="([^"]*)" data-z="([^"]*)")re");
     ASSERT_EQ(curbs.size(), 1u);
+    EXPECT_NEAR(curbs[0][0].at(0) * scale, 3.0, 1e-6);
+    EXPECT_NE(plan.svg.find("<g id=\"polylines\" fill=\"none\" stroke=\"#804000\" "
+                            "stroke-width=\"1\">"),
+              std::string::npos);
     const std::vector<XY> curbLine = {{441500, 3750400}, {441600, 3750450}, {441700, 3750420}};
-    ASSERT_EQ(curbs[0][1].size(), 3u);
+    ASSERT_EQ(curbs[0][2].size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        const XY p = plan.At(curbs[0][0], i);
+        const XY p = plan.At(curbs[0][1], i);
         EXPECT_NEAR(p.x, curbLine[i].x, 1e-6);
         EXPECT_NEAR(p.y, curbLine[i].y, 1e-6);
-        EXPECT_NEAR(curbs[0][1][i], plan.Z(p), 1e-6);
+        EXPECT_NEAR(curbs[0][2][i], plan.Z(p), 1e-6);
     }
 
     // The marker: 40 m north of where it stands, the slope in degrees; moved
@@ -267,9 +273,43 @@ TEST_F(RailwayScenarioTest, TheChannelTakesItsProfileFromTheManager)
     const auto row = planreading::Found(
         calculated, R"re(CHANNEL on TERRAIN: fill 0.000 m3, cut ([0-9.]+) m3)re");
     ASSERT_EQ(row.size(), 1u) << calculated;
-    EXPECT_GT(std::stod(row[0][1]), 0.0);
+    // The cut measured by hand on the terrain before the channel: the
+    // profile hangs at each vertex from the lower of the ground's heights
+    // at its two top edges (2.5 m left, 1.5 m right of the line), straight
+    // from vertex to vertex; the ground above it between the edges is cut,
+    // upright there and at the ends.
+    {
+        const Plan before = ReadPlan(work / "out" / "railway-both.svg");
+        const XY from{441500, 3750700}, to{441700, 3750730};
+        const double length = std::hypot(to.x - from.x, to.y - from.y);
+        const XY u{(to.x - from.x) / length, (to.y - from.y) / length}, left{-u.y, u.x};
+        const auto across = [&](const XY& p, double s) {
+            return before.Z({p.x + s * left.x, p.y + s * left.y});
+        };
+        const double tops[] = {std::min(across(from, 2.5), across(from, -1.5)),
+                               std::min(across(to, 2.5), across(to, -1.5))};
+        const auto profile = [](double s) {  // -1.5 0, -0.5 -1.2, 0.5 -1.2, 2.5 0
+            return s < -0.5 ? -1.2 * (s + 1.5) : s < 0.5 ? -1.2 : -1.2 * (2.5 - s) / 2.0;
+        };
+        constexpr int kAlong = 400, kAcross = 80;
+        double cut = 0.0;
+        for (int i = 0; i < kAlong; ++i) {
+            const double t = (i + 0.5) / kAlong;
+            const XY p{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
+            const double top = tops[0] + t * (tops[1] - tops[0]);
+            for (int j = 0; j < kAcross; ++j) {
+                const double s = -1.5 + (j + 0.5) * 4.0 / kAcross;
+                cut += std::max(0.0, across(p, s) - (top + profile(s)));
+            }
+        }
+        cut *= length / kAlong * 4.0 / kAcross;
+        EXPECT_NEAR(std::stod(row[0][1]), cut, 0.1);
+    }
 
     const Plan plan = ReadPlan(work / "out" / "railway-channel.svg");
+    // The update after the channel placed the contour lines anew round it.
+    for (const std::string& fault : ContourFaults(plan.contours, LevelsOver(plan.contours, 5.0)))
+        ADD_FAILURE() << fault;
     const auto ditches =
         Matches(plan.svg,
                 R"re(<polyline class="ditch-path"[^>]* stroke-width="([^"]*)" points="([^"]*)")re");

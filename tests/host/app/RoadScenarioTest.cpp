@@ -104,6 +104,10 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
     const std::string movedSvg = ReadAll(work / "out" / "road-moved.svg");
     PlanContours movedPlan;
     ASSERT_TRUE(ReadPlanContours(movedSvg, &movedPlan, &problem)) << problem;
+    // The update after the move placed the contour lines anew: they follow
+    // the terrain the moved road grades.
+    for (const std::string& fault : ContourFaults(movedPlan, LevelsOver(movedPlan, 5.0)))
+        ADD_FAILURE() << fault;
     const std::vector<PlanEdge> movedEdges = Edges(movedSvg, "road-edge", movedPlan);
     ASSERT_EQ(movedEdges.size(), 2u);
     for (size_t e = 0; e < 2; ++e) {
@@ -115,8 +119,13 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
         }
     }
 
-    // Three undos take back the move, the contour lines placed anew and the
-    // road: the project holds the terrain's first contour-lines object only.
+    // Four undos take back the update, the move, the contour lines placed
+    // anew and the road: the project holds the terrain's first
+    // contour-lines object only.
+    EXPECT_NE(outcome.out.find("Undo \"External command\"\nUndo \"Drag\"\nUndo \"External "
+                               "command\"\nUndo \"External command\"\nProject report"),
+              std::string::npos)
+        << outcome.out;
     const size_t undone = outcome.out.rfind("Undo \"External command\"");
     ASSERT_NE(undone, std::string::npos) << outcome.out;
     const size_t redone = outcome.out.find("Redo", undone);
@@ -125,7 +134,7 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
     EXPECT_NE(last.find("objects: 1\n    LV_CONTOURLINES: 1"), std::string::npos) << last;
     EXPECT_EQ(last.find("LV_ROAD"), std::string::npos) << last;
 
-    // Three redos give the moved road back exactly.
+    // Four redos give the moved road back exactly.
     EXPECT_EQ(ReadAll(work / "out" / "road-redone.svg"), movedSvg);
     EXPECT_NE(outcome.out.find("LV_ROAD", redone), std::string::npos);
 }

@@ -217,7 +217,9 @@ TEST_F(SosiScenarioTest, ACancelledOrUndoneImportLeavesTheProjectAsItWas)
 
 // The object import looks its part up: cancelled while placing, or undone,
 // it takes the part's library entry back with its objects and layers, and
-// the redo gives all of it back.
+// the redo gives all of it back. The user types the data's corner at the
+// origin, an offset of its own, while the project holds another: the
+// project keeps its offset through every step.
 TEST_F(SosiScenarioTest, ACancelledOrUndoneObjectImportLeavesTheProjectAsItWas)
 {
     {
@@ -232,10 +234,14 @@ TEST_F(SosiScenarioTest, ACancelledOrUndoneObjectImportLeavesTheProjectAsItWas)
     const std::string click = "click input-sosi-palette sosi-file-import\n";
     const std::string confirmed =
         "answer sosi-import click as-gdl-objects\nfile C:\\Scenario\\roads.sos\n"
-        "answer sosi-object-types click import-all click ok\nanswer sosi-results click ok\n"
-        "settings tool object ok\n";
+        "answer sosi-object-types click import-all click ok\n"
+        "answer sosi-results type x-min 0 type y-min 0 click ok\nsettings tool object ok\n";
+    const std::string offset = "OFFSET DATA   X: 1990.000 Y: 990.000   SHAPE HEIGHT    H: *****";
     std::ofstream(work / "undo.scenario")
         << "host-version NOR\nhandover\nregister\ninitialize\n"
+           "project-file C:\\Projects\\site.lvproj "
+        << offset
+        << "\nopen C:\\Projects\\site.lvproj\n"
            "choose lomvandor show-lomvandor-palette\nclick main-palette input\n"
         << "answer sosi-import click cancel\n"
         << click << "save C:\\Output\\never.lvproj\n"
@@ -250,6 +256,12 @@ TEST_F(SosiScenarioTest, ACancelledOrUndoneObjectImportLeavesTheProjectAsItWas)
     // The import itself made one object a line.
     EXPECT_NE(outcome.out.find("  objects: 20\n"), std::string::npos) << outcome.out;
     hostprogram::ExpectUndoneAndRedone(work / "out");
+    size_t saves = 0;
+    for (size_t at = outcome.out.find("  add-on data \"" + offset + "\"\n");
+         at != std::string::npos;
+         at = outcome.out.find("  add-on data \"" + offset + "\"\n", at + 1))
+        ++saves;
+    EXPECT_EQ(saves, 5u) << outcome.out;
 }
 
 }  // namespace
