@@ -491,6 +491,7 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     }
     if (among && present == kept.summedWith) {
         *graded = kept.sum;
+        RememberMeasured(surface, base, operations, *graded);
         return true;
     }
     if (among) {
@@ -523,6 +524,7 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
         kept.summedWith = present;
         kept.sum = sum;
         *graded = sum;
+        RememberMeasured(surface, base, operations, *graded);
         return true;
     }
 
@@ -566,7 +568,53 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
         kept.summedWith = (UInt64(1) << (operations.size() - 1) << 1) - 1;
         kept.sum = *graded;
     }
+    RememberMeasured(surface, base, operations, *graded);
     return true;
+}
+
+void Model3D::RememberMeasured(const std::shared_ptr<const MeshSurface>& ground, double base,
+                               const std::vector<GradedOperation>& operations, double change)
+{
+    std::vector<UInt64> identities;
+    for (const GradedOperation& op : operations) identities.push_back(op.identity);
+    std::erase_if(measured, [&](const Measured& m) {
+        return m.ground.expired() ||
+               (m.ground.lock() == ground && m.base == base && m.operations == identities);
+    });
+    measured.push_back({ground, base, std::move(identities), change});
+    if (measured.size() > kMeasuredKept) measured.erase(measured.begin());
+}
+
+bool Model3D::MeasuredChange(const API_Guid& guid, double* change, bool* groundMeasured)
+{
+    *change = 0.0;
+    *groundMeasured = false;
+    const auto record = host.Elements().StoredRecord(guid);
+    if (!record || record->header.type != API_MeshID) return true;
+    Cached& cached = CacheOf(guid);
+    const std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
+    if (!surface || surface->vertices.empty()) return true;
+    double storyLevel = 0.0;
+    host.Elements().StoryLevel(record->header.story, &storyLevel);
+    const double base = storyLevel + record->mesh.level;
+    const API_Box3D& box = SurfaceBox(cached, *surface);
+    std::vector<Link> targeting;
+    for (const Link& link : Links())
+        if (link.target == guid) targeting.push_back(link);
+    const std::vector<GradedOperation> operations =
+        Operations(targeting, base + box.zMin, base + box.zMax);
+    if (operations.empty()) return true;
+    std::vector<UInt64> identities;
+    for (const GradedOperation& op : operations) identities.push_back(op.identity);
+    for (const Measured& m : measured) {
+        if (m.ground.lock() != surface || m.base != base) continue;
+        *groundMeasured = true;
+        if (m.operations == identities) {
+            *change = m.change;
+            return true;
+        }
+    }
+    return false;
 }
 
 double Model3D::GradedChange(const API_Guid& guid)
