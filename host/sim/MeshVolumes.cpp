@@ -60,6 +60,13 @@ struct SurfaceAt {
     double value = 0;
 };
 constexpr int kSurfacesBits = 10;
+// The graded difference at a sample while one triangle is integrated.
+struct SampleAt {
+    UInt64 x = 0, y = 0;
+    UInt64 triangle = 0;
+    double value = 0;
+};
+constexpr int kSamplesBits = 14;
 
 class Integrator {
 public:
@@ -72,12 +79,21 @@ public:
         triangle = ++triangles;
         thread_local std::vector<SurfaceAt> kept(size_t(1) << kSurfacesBits);
         surfaces = kept.data();
+        thread_local std::vector<SampleAt> weighed(size_t(1) << kSamplesBits);
+        samples = weighed.data();
     }
 
+    // A piece's middles are its neighbours' too: each is weighed once per
+    // triangle.
     double Difference(double x, double y) const
     {
+        const UInt64 bx = std::bit_cast<UInt64>(x), by = std::bit_cast<UInt64>(y);
+        SampleAt& known = samples[SlotOf(bx, by, triangle, kSamplesBits)];
+        if (known.triangle == triangle && known.x == bx && known.y == by) return known.value;
         const double ground = g0 + gx * x + gy * y;
-        return GradedHeight(operations, x, y, ground) - ground;
+        const double value = GradedHeight(operations, x, y, ground) - ground;
+        known = {bx, by, triangle, value};
+        return value;
     }
 
     double Integrate(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
@@ -362,6 +378,7 @@ private:
     double gx, gy, g0;
     UInt64 triangle = 0;
     SurfaceAt* surfaces = nullptr;
+    SampleAt* samples = nullptr;
 };
 
 }  // namespace
