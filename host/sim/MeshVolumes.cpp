@@ -401,29 +401,36 @@ double GradedDifference(const API_Coord3D (&t)[3],
     return integrator.Integrate(corners[0], corners[1], corners[2], 0);
 }
 
-bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
+bool Model3D::MeshGrading(const API_Guid& guid, std::shared_ptr<const MeshSurface>* surface,
+                          double* base, double* bottom, std::vector<GradedOperation>* operations)
 {
-    *prisms = *graded = 0.0;
     const auto record = host.Elements().StoredRecord(guid);
     if (!record || record->header.type != API_MeshID) return false;
     // An entry that knows its element: reading the operators' bodies may
     // sweep the caches, which drop the entries of elements that are gone.
     Cached& cached = CacheOf(guid);
-    const std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
-    if (!surface || surface->vertices.empty()) return false;
-
+    *surface = Surface(guid, cached);
+    if (!*surface || (*surface)->vertices.empty()) return false;
     double storyLevel = 0.0;
     host.Elements().StoryLevel(record->header.story, &storyLevel);
-    const double base = storyLevel + record->mesh.level;
-    const API_Box3D& box = SurfaceBox(cached, *surface);
-    const double lowest = box.zMin, highest = box.zMax;
-    const double bottom = std::min(-record->mesh.skirtLevel, lowest);
-
+    *base = storyLevel + record->mesh.level;
+    const API_Box3D& box = SurfaceBox(cached, **surface);
+    *bottom = std::min(-record->mesh.skirtLevel, box.zMin);
     std::vector<Link> targeting;
     for (const Link& link : Links())
         if (link.target == guid) targeting.push_back(link);
-    const std::vector<GradedOperation> operations =
-        Operations(targeting, base + lowest, base + highest);
+    *operations = Operations(targeting, *base + box.zMin, *base + box.zMax);
+    return true;
+}
+
+bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
+{
+    *prisms = *graded = 0.0;
+    std::shared_ptr<const MeshSurface> surface;
+    double base = 0.0, bottom = 0.0;
+    std::vector<GradedOperation> operations;
+    if (!MeshGrading(guid, &surface, &base, &bottom, &operations)) return false;
+    Cached& cached = CacheOf(guid);
 
     // A copy of the terrain takes the sum made for its surface.
     if (cached.prismsOf != surface.get() && shared.surface == surface && shared.prismsKnown &&
@@ -606,21 +613,11 @@ bool Model3D::MeasuredChange(const API_Guid& guid, double* change, bool* groundM
 {
     *change = 0.0;
     *groundMeasured = false;
-    const auto record = host.Elements().StoredRecord(guid);
-    if (!record || record->header.type != API_MeshID) return true;
-    Cached& cached = CacheOf(guid);
-    const std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
-    if (!surface || surface->vertices.empty()) return true;
-    double storyLevel = 0.0;
-    host.Elements().StoryLevel(record->header.story, &storyLevel);
-    const double base = storyLevel + record->mesh.level;
-    const API_Box3D& box = SurfaceBox(cached, *surface);
-    std::vector<Link> targeting;
-    for (const Link& link : Links())
-        if (link.target == guid) targeting.push_back(link);
-    const std::vector<GradedOperation> operations =
-        Operations(targeting, base + box.zMin, base + box.zMax);
-    if (operations.empty()) return true;
+    std::shared_ptr<const MeshSurface> surface;
+    double base = 0.0, bottom = 0.0;
+    std::vector<GradedOperation> operations;
+    if (!MeshGrading(guid, &surface, &base, &bottom, &operations) || operations.empty())
+        return true;
     std::vector<UInt64> identities;
     for (const GradedOperation& op : operations) identities.push_back(op.identity);
     for (const Measured& m : measured) {

@@ -328,6 +328,11 @@ private:
     // A mesh's volume as its ground's prisms down to the bottom and the
     // graded difference; false (both 0) for anything but a mesh with a surface.
     bool MeshVolume(const API_Guid& guid, double* prisms, double* graded);
+    // What a mesh's volume is measured from: its ground surface, base,
+    // bottom and cut and fill operations; false for anything but a mesh
+    // with a surface.
+    bool MeshGrading(const API_Guid& guid, std::shared_ptr<const MeshSurface>* surface,
+                     double* base, double* bottom, std::vector<GradedOperation>* operations);
     MeshPlan PlanOf(const API_Guid& guid, const API_MeshType& mesh);
     // The cut and fill operations of these links on the mesh, with their
     // reaches over a ground between low and high (absolute).
