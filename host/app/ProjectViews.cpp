@@ -235,11 +235,24 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
         if (!any) continue;
         // The table holds what the earthworks changed when it was computed:
         // not what they change now, once the terrain or an earthwork moved.
+        // What was measured in this session tells it without measuring
+        // again: a terrain measured before on the same ground, but not
+        // with its links and their objects as they stand, changed since.
         double stored = 0.0, now = 0.0;
+        bool changed = false;
         for (size_t r = 0; r < rows; ++r)
             stored += numbers[r * numberColumns] + numbers[r * numberColumns + 1];
-        for (const Terrain& t : terrains) now += host.Models().GradedChange(t.record.header.guid);
-        const bool stale = std::fabs(stored - now) > 1e-3 + 1e-6 * std::fabs(now);
+        for (const Terrain& t : terrains) {
+            double change = 0.0;
+            bool measured = false;
+            if (host.Models().MeasuredChange(t.record.header.guid, &change, &measured))
+                now += change;
+            else if (measured)
+                changed = true;
+            else
+                now += host.Models().GradedChange(t.record.header.guid);
+        }
+        const bool stale = changed || std::fabs(stored - now) > 1e-3 + 1e-6 * std::fabs(now);
         out << (stale ? "  volumes (stale: the terrain or its earthworks changed since):\n"
                       : "  volumes:\n");
         for (size_t r = 0; r < rows; ++r) {

@@ -60,6 +60,13 @@ struct SurfaceAt {
     double value = 0;
 };
 constexpr int kSurfacesBits = 10;
+// The graded difference at a sample while one triangle is integrated.
+struct SampleAt {
+    UInt64 x = 0, y = 0;
+    UInt64 triangle = 0;
+    double value = 0;
+};
+constexpr int kSamplesBits = 14;
 
 class Integrator {
 public:
@@ -72,12 +79,21 @@ public:
         triangle = ++triangles;
         thread_local std::vector<SurfaceAt> kept(size_t(1) << kSurfacesBits);
         surfaces = kept.data();
+        thread_local std::vector<SampleAt> weighed(size_t(1) << kSamplesBits);
+        samples = weighed.data();
     }
 
+    // A piece's middles are its neighbours' too: each is weighed once per
+    // triangle.
     double Difference(double x, double y) const
     {
+        const UInt64 bx = std::bit_cast<UInt64>(x), by = std::bit_cast<UInt64>(y);
+        SampleAt& known = samples[SlotOf(bx, by, triangle, kSamplesBits)];
+        if (known.triangle == triangle && known.x == bx && known.y == by) return known.value;
         const double ground = g0 + gx * x + gy * y;
-        return GradedHeight(operations, x, y, ground) - ground;
+        const double value = GradedHeight(operations, x, y, ground) - ground;
+        known = {bx, by, triangle, value};
+        return value;
     }
 
     double Integrate(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
@@ -362,6 +378,7 @@ private:
     double gx, gy, g0;
     UInt64 triangle = 0;
     SurfaceAt* surfaces = nullptr;
+    SampleAt* samples = nullptr;
 };
 
 }  // namespace
@@ -384,29 +401,36 @@ double GradedDifference(const API_Coord3D (&t)[3],
     return integrator.Integrate(corners[0], corners[1], corners[2], 0);
 }
 
-bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
+bool Model3D::MeshGrading(const API_Guid& guid, std::shared_ptr<const MeshSurface>* surface,
+                          double* base, double* bottom, std::vector<GradedOperation>* operations)
 {
-    *prisms = *graded = 0.0;
     const auto record = host.Elements().StoredRecord(guid);
     if (!record || record->header.type != API_MeshID) return false;
     // An entry that knows its element: reading the operators' bodies may
     // sweep the caches, which drop the entries of elements that are gone.
     Cached& cached = CacheOf(guid);
-    const std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
-    if (!surface || surface->vertices.empty()) return false;
-
+    *surface = Surface(guid, cached);
+    if (!*surface || (*surface)->vertices.empty()) return false;
     double storyLevel = 0.0;
     host.Elements().StoryLevel(record->header.story, &storyLevel);
-    const double base = storyLevel + record->mesh.level;
-    const API_Box3D& box = SurfaceBox(cached, *surface);
-    const double lowest = box.zMin, highest = box.zMax;
-    const double bottom = std::min(-record->mesh.skirtLevel, lowest);
-
+    *base = storyLevel + record->mesh.level;
+    const API_Box3D& box = SurfaceBox(cached, **surface);
+    *bottom = std::min(-record->mesh.skirtLevel, box.zMin);
     std::vector<Link> targeting;
     for (const Link& link : Links())
         if (link.target == guid) targeting.push_back(link);
-    const std::vector<GradedOperation> operations =
-        Operations(targeting, base + lowest, base + highest);
+    *operations = Operations(targeting, *base + box.zMin, *base + box.zMax);
+    return true;
+}
+
+bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
+{
+    *prisms = *graded = 0.0;
+    std::shared_ptr<const MeshSurface> surface;
+    double base = 0.0, bottom = 0.0;
+    std::vector<GradedOperation> operations;
+    if (!MeshGrading(guid, &surface, &base, &bottom, &operations)) return false;
+    Cached& cached = CacheOf(guid);
 
     // A copy of the terrain takes the sum made for its surface.
     if (cached.prismsOf != surface.get() && shared.surface == surface && shared.prismsKnown &&
@@ -491,6 +515,7 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     }
     if (among && present == kept.summedWith) {
         *graded = kept.sum;
+        RememberMeasured(surface, base, operations, *graded);
         return true;
     }
     if (among) {
@@ -523,6 +548,7 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
         kept.summedWith = present;
         kept.sum = sum;
         *graded = sum;
+        RememberMeasured(surface, base, operations, *graded);
         return true;
     }
 
@@ -566,7 +592,43 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
         kept.summedWith = (UInt64(1) << (operations.size() - 1) << 1) - 1;
         kept.sum = *graded;
     }
+    RememberMeasured(surface, base, operations, *graded);
     return true;
+}
+
+void Model3D::RememberMeasured(const std::shared_ptr<const MeshSurface>& ground, double base,
+                               const std::vector<GradedOperation>& operations, double change)
+{
+    std::vector<UInt64> identities;
+    for (const GradedOperation& op : operations) identities.push_back(op.identity);
+    std::erase_if(measured, [&](const Measured& m) {
+        return m.ground.expired() ||
+               (m.ground.lock() == ground && m.base == base && m.operations == identities);
+    });
+    measured.push_back({ground, base, std::move(identities), change});
+    if (measured.size() > kMeasuredKept) measured.erase(measured.begin());
+}
+
+bool Model3D::MeasuredChange(const API_Guid& guid, double* change, bool* groundMeasured)
+{
+    *change = 0.0;
+    *groundMeasured = false;
+    std::shared_ptr<const MeshSurface> surface;
+    double base = 0.0, bottom = 0.0;
+    std::vector<GradedOperation> operations;
+    if (!MeshGrading(guid, &surface, &base, &bottom, &operations) || operations.empty())
+        return true;
+    std::vector<UInt64> identities;
+    for (const GradedOperation& op : operations) identities.push_back(op.identity);
+    for (const Measured& m : measured) {
+        if (m.ground.lock() != surface || m.base != base) continue;
+        *groundMeasured = true;
+        if (m.operations == identities) {
+            *change = m.change;
+            return true;
+        }
+    }
+    return false;
 }
 
 double Model3D::GradedChange(const API_Guid& guid)

@@ -1000,6 +1000,8 @@ void Model3D::RestoreLinks(std::vector<Link> restored)
     links.reserve(restored.size());
     for (const Link& link : restored) links.push_back({link, ++linkCount});
     cache.clear();
+    gradings.clear();
+    measured.clear();
     // The bodies get new numbers, as a regenerated model's do.
     for (BodySlot& slot : bodies) slot.model.reset();
     currentModel.reset();
@@ -1219,6 +1221,21 @@ std::shared_ptr<const std::vector<Int32>> Model3D::UpOf(
     return cached.up;
 }
 
+void Model3D::TrimGradings()
+{
+    // Those no model holds any more are kept only while they are few and
+    // small: a large terrain's graded surface takes as much room as it.
+    size_t held = 0;
+    for (size_t i = gradings.size(); i-- > 0;) {
+        const KeptGrading& g = gradings[i];
+        const bool alone = g.graded.use_count() == 1;
+        if (alone) held += g.graded->vertices.size();
+        if (g.ground.expired() || (alone && (held > kKeptGradedVertices ||
+                                             gradings.size() > kKeptGradings)))
+            gradings.erase(gradings.begin() + std::ptrdiff_t(i));
+    }
+}
+
 void Model3D::KnowGraded(Cached& cached, const std::shared_ptr<const MeshSurface>& surface,
                          double base)
 {
@@ -1366,7 +1383,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     const std::string plainKey = std::to_string(record->header.stamp) + " " + level;
     std::string key = plainKey + " " + std::to_string(effectsVersion);
     // The cut and fill links shape the surface; probes come and go.
-    std::string gradedKey = plainKey;
+    std::string gradedLinks;
     std::vector<Link> targeting;
     for (const Link& link : Links()) {
         if (link.target != guid) continue;
@@ -1374,8 +1391,9 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
         const std::string part = " " + LinkIdentity(link);
         key += part;
         if (link.operation == APISolid_Substract || link.operation == APISolid_Add)
-            gradedKey += part;
+            gradedLinks += part;
     }
+    const std::string gradedKey = plainKey + gradedLinks;
     if (cached.model && cached.key == key) return &cached;
 
     std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
@@ -1393,11 +1411,27 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
             const std::vector<GradedOperation> operations =
                 Operations(targeting, base + low, base + cached.surfaceBox.zMax);
             if (!operations.empty()) {
-                auto graded = std::make_shared<MeshSurface>();
-                GradeSurface(*surface, base, operations, graded.get(), &CellsOf(cached, surface),
-                             &cached.changes);
-                cached.graded = graded;
-                KnowGraded(cached, surface, base);
+                const KeptGrading* kept = nullptr;
+                for (const KeptGrading& g : gradings)
+                    if (g.ground.lock() == surface && g.base == base && g.links == gradedLinks)
+                        kept = &g;
+                if (kept != nullptr) {
+                    cached.graded = kept->graded;
+                    cached.changes = kept->changes;
+                    cached.gradedBox = kept->box;
+                    cached.gradedUp = kept->up;
+                } else {
+                    // Those no model holds go before the grading takes its room.
+                    TrimGradings();
+                    auto graded = std::make_shared<MeshSurface>();
+                    GradeSurface(*surface, base, operations, graded.get(),
+                                 &CellsOf(cached, surface), &cached.changes);
+                    cached.graded = graded;
+                    KnowGraded(cached, surface, base);
+                    gradings.push_back({surface, base, gradedLinks, cached.graded,
+                                        cached.changes, cached.gradedBox, cached.gradedUp});
+                    TrimGradings();
+                }
             }
             cached.gradedKey = gradedKey;
         }
@@ -1419,6 +1453,7 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
         cached.plain = plain;
         cached.plainKey = gradedKey;
         cached.plainBoxKnown = false;
+        TrimGradings();
     }
 
     // One probe at a time: the first slab with holes cuts the terrain.

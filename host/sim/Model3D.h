@@ -175,6 +175,11 @@ public:
     GSErrCode GetElementVolume(const API_Guid* guid, double minOpening, double* volume);
     // What its links add to a mesh's volume (less what they take away).
     double GradedChange(const API_Guid& guid);
+    // That change as last measured with the mesh's ground, base, links and
+    // their operators as they stand now (true; 0 without links), without
+    // measuring. False when it was not measured so; *groundMeasured then
+    // tells whether it was with other links or operators on the same ground.
+    bool MeasuredChange(const API_Guid& guid, double* change, bool* groundMeasured);
     // 'CABO' of HostDatabase: the box of the element's model.
     GSErrCode CalcBounds(const API_Elem_Head* head, API_Box3D* box);
 
@@ -323,6 +328,11 @@ private:
     // A mesh's volume as its ground's prisms down to the bottom and the
     // graded difference; false (both 0) for anything but a mesh with a surface.
     bool MeshVolume(const API_Guid& guid, double* prisms, double* graded);
+    // What a mesh's volume is measured from: its ground surface, base,
+    // bottom and cut and fill operations; false for anything but a mesh
+    // with a surface.
+    bool MeshGrading(const API_Guid& guid, std::shared_ptr<const MeshSurface>* surface,
+                     double* base, double* bottom, std::vector<GradedOperation>* operations);
     MeshPlan PlanOf(const API_Guid& guid, const API_MeshType& mesh);
     // The cut and fill operations of these links on the mesh, with their
     // reaches over a ground between low and high (absolute).
@@ -388,6 +398,19 @@ private:
         std::shared_ptr<Differences> differences;
     };
     SharedSurface shared;
+    // The changes measured last, with what they were measured from (the
+    // calculation's copy of a terrain counts as the terrain: same ground,
+    // same links), for MeasuredChange.
+    struct Measured {
+        std::weak_ptr<const MeshSurface> ground;
+        double base = 0.0;
+        std::vector<UInt64> operations;  // their identities, in link order
+        double change = 0.0;
+    };
+    static constexpr size_t kMeasuredKept = 16;
+    std::vector<Measured> measured;
+    void RememberMeasured(const std::shared_ptr<const MeshSurface>& ground, double base,
+                          const std::vector<GradedOperation>& operations, double change);
     // What lists a top's triangles by plan box, for the top asked about
     // last (not kept alive for it): a graded top's triangles that are its
     // ground's own, found through the ground's cells, and the boxes of the
@@ -409,6 +432,23 @@ private:
     // The ground surface's triangles that face straight up at base, kept with it.
     std::shared_ptr<const std::vector<Int32>> UpOf(
         Cached& cached, const std::shared_ptr<const MeshSurface>& surface, double base);
+    // The graded surfaces made last, with what they were made from (the
+    // ground, its base and the cut and fill links' operators as they stood):
+    // a model read again after an undo and a redo, or a copy of the terrain
+    // with its links, takes its surface rather than grading the ground again.
+    struct KeptGrading {
+        std::weak_ptr<const MeshSurface> ground;
+        double base = 0.0;
+        std::string links;
+        std::shared_ptr<const MeshSurface> graded;
+        GradedChanges changes;
+        API_Box3D box{};
+        std::shared_ptr<const std::vector<Int32>> up;
+    };
+    static constexpr size_t kKeptGradings = 8;
+    static constexpr size_t kKeptGradedVertices = 500000;
+    std::vector<KeptGrading> gradings;
+    void TrimGradings();
     // The graded surface's box, its triangles that face straight up, from
     // the ground's and what the grading changed.
     void KnowGraded(Cached& cached, const std::shared_ptr<const MeshSurface>& surface, double base);

@@ -167,6 +167,42 @@ TEST_F(EarthworkUndoTest, TheReportMarksTheContourLinesStaleAfterAMoveOrADelete)
     EXPECT_NE(outcome.out.find("LV_PLATEAU: 3"), std::string::npos) << outcome.out;
 }
 
+// The stored volumes are stale once an earthwork moved since they were
+// computed, and fresh again once the move is undone: the report tells it
+// from what was measured, and says so the same way after a calculation of
+// the terrain as it stands.
+TEST_F(EarthworkUndoTest, TheReportMarksTheVolumesStaleAfterAMoveUntilItIsUndone)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
+    const std::string calculate =
+        "deselect\nclick main-palette parameters\nclick calculation-palette calculate\n";
+    const std::string text = kTerrain + kKinds[0].lines + calculate +
+                             "report\nselect object 3\ndrag 20 0\nreport\nundo\nreport\n"
+                             "redo\nreport\ndeselect\nclick calculation-palette calculate\n"
+                             "report\nrelease\n";
+    const fs::path scenario = work / "stale-volumes.scenario";
+    std::ofstream(scenario) << text;
+    const Outcome outcome = hostprogram::Play(work, scenario);
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    std::vector<std::string> tables;
+    for (size_t at = outcome.out.find("  volumes"); at != std::string::npos;
+         at = outcome.out.find("  volumes", at + 1))
+        tables.push_back(outcome.out.substr(at, outcome.out.find(" m3\n", at) - at));
+    ASSERT_EQ(tables.size(), 5u) << outcome.out;
+    const std::string stale = "  volumes (stale: the terrain or its earthworks changed since):";
+    const auto heading = [](const std::string& table) { return table.substr(0, table.find('\n')); };
+    EXPECT_EQ(heading(tables[0]), "  volumes:");
+    EXPECT_EQ(heading(tables[1]), stale);
+    EXPECT_EQ(heading(tables[2]), "  volumes:");
+    EXPECT_EQ(heading(tables[3]), stale);
+    EXPECT_EQ(heading(tables[4]), "  volumes:");
+    // The table stays the one computed until the calculation is made again,
+    // on the moved yard.
+    EXPECT_EQ(tables[1], stale + tables[0].substr(heading(tables[0]).size()));
+    EXPECT_NE(tables[4], tables[0]);
+}
+
 // The survey job's four commands (the import, the outline, the terrain and
 // its contour lines) leave one step each, all named as the host names every
 // step of an add-on: four undos take the project back to empty, a fifth
