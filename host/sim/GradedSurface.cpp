@@ -59,6 +59,10 @@ constexpr double kHair = 1e-9;
 constexpr double kReachPiece = 1.0;
 // A ray is followed in steps of this, as far as the links change the ground.
 constexpr double kRayStep = 0.25;
+// The user is asked whether to stop after this many ray probes or checks;
+// the lines going in count for this share of the work.
+constexpr size_t kAskEvery = 4096;
+constexpr double kLinesShare = 0.2;
 // A check asks the links that reach this near its triangle.
 constexpr double kNearLinks = 0.1;
 // The graded heights asked last kept: 2^kAskedBits of them.
@@ -243,6 +247,7 @@ void Refinement::TakeReached()
         if (!reached) continue;
         groundOf.push_back(UInt32(t));
         boxes.push_back(box);
+        reachedBox.Add(box.x0, box.y0), reachedBox.Add(box.x1, box.y1);
     }
     // Only the reached triangles' corners are taken, numbered as first met,
     // so that a placement costs what it reaches however large the ground.
@@ -773,6 +778,38 @@ void Refinement::InsertLine(const std::vector<API_Coord3D>& line)
     }
 }
 
+bool Refinement::Ask(double done)
+{
+    if (stopped) return true;
+    if (!cancel || ++work % kAskEvery != 0) return false;
+    return stopped = cancel(done);
+}
+
+double Refinement::RayExit(double x, double y, double ux, double uy, double margin) const
+{
+    double exit = -1;
+    for (const GradedOperation* op : all) {
+        // The part of the link's reach over the reached ground.
+        const PlanBox box{std::max(op->reach.x0, reachedBox.x0) - margin,
+                          std::max(op->reach.y0, reachedBox.y0) - margin,
+                          std::min(op->reach.x1, reachedBox.x1) + margin,
+                          std::min(op->reach.y1, reachedBox.y1) + margin};
+        if (box.Empty()) continue;
+        double t0 = 0, t1 = PartBody::kNone;
+        for (const auto& [from, u, lo, hi] :
+             {std::array{x, ux, box.x0, box.x1}, std::array{y, uy, box.y0, box.y1}}) {
+            if (u == 0) {
+                if (from < lo || from > hi) t1 = -1;
+                continue;
+            }
+            const double a = (lo - from) / u, b = (hi - from) / u;
+            t0 = std::max(t0, std::min(a, b)), t1 = std::min(t1, std::max(a, b));
+        }
+        if (t0 <= t1) exit = std::max(exit, t1);
+    }
+    return exit;
+}
+
 void Refinement::InsertLines()
 {
     // A body linked twice (its cut and its fill) gives its lines once.
@@ -789,10 +826,17 @@ void Refinement::InsertLines()
         // the height steps across it again (a road's end line, where its
         // slope cuts a hill beyond).
         const double steepest = std::max(body->Steepest(true), body->Steepest(false));
+        const double share = kLinesShare * double(done.size() - 1) / double(all.size());
         for (const PartBody::Ray& ray : body->Rays()) {
+            if (stopped) return;
             double first = 0, last = -1;
             bool past = false;
-            const double most = std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0);
+            // Probes change nothing off the reached ground or beyond every
+            // link's reach: however far a body reaches, a ray is followed
+            // only across the ground it covers.
+            const double most =
+                std::min(std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0),
+                         RayExit(ray.from.x, ray.from.y, ray.ux, ray.uy, 2 * kStepOffset));
             const auto stretch = [&] {
                 const double end = last + kRayStep;
                 lines.push_back(
@@ -800,6 +844,7 @@ void Refinement::InsertLines()
                      {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
             };
             for (double f = kRayStep; f <= most; f += kRayStep) {
+                if (Ask(share)) return;
                 const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
                 bool changed = false;
                 std::array<double, 3> h{};
@@ -807,8 +852,9 @@ void Refinement::InsertLines()
                     const double side = (double(k) - 1) * 2 * kStepOffset;
                     const double sx = x - side * ray.uy, sy = y + side * ray.ux;
                     double g = 0;
-                    h[k] = GroundAt(sx, sy, &g) ? GradedAt(sx, sy, g) : g;
-                    changed = changed || (GroundAt(sx, sy, &g) && h[k] != g);
+                    const bool ground = GroundAt(sx, sy, &g);
+                    h[k] = ground ? GradedAt(sx, sy, g) : g;
+                    changed = changed || (ground && h[k] != g);
                 }
                 if (!changed) {
                     if (last >= 0 && !past && f > last + 4 * kRayStep) stretch(), past = true;
@@ -1395,7 +1441,12 @@ void Refinement::Refine()
     queue.reserve(tris.size());
     for (size_t t = tris.size(); t-- > 0;) queue.push_back(Int32(t));
     const size_t most = points.size() + kMostAdded;
+    size_t checked = 0;
     while (!queue.empty() && points.size() < most) {
+        ++checked;
+        if (Ask(kLinesShare + (1 - kLinesShare) * double(checked) /
+                                  double(checked + queue.size())))
+            return;
         const Int32 t = queue.back();
         queue.pop_back();
         queued[size_t(t)] = 0;
@@ -1599,20 +1650,24 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
     return false;
 }
 
-void GradeSurface(const MeshSurface& groundSurface, double base,
+bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  const SurfaceCells* cells, GradedChanges* changes)
+                  const SurfaceCells* cells, GradedChanges* changes,
+                  std::function<bool(double)> cancelled)
 {
     grading::Refinement refinement(groundSurface, base, operations, cells);
     if (!refinement.Reaches()) {
         *graded = groundSurface;
         if (changes != nullptr) *changes = GradedChanges{};
-        return;
+        return true;
     }
+    refinement.WatchCancel(std::move(cancelled));
     refinement.TakeReached();
     refinement.InsertLines();
-    refinement.Refine();
+    if (!refinement.Stopped()) refinement.Refine();
+    if (refinement.Stopped()) return false;
     refinement.Emit(graded, changes);
+    return true;
 }
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 // the height integrated over the ground's own triangles.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,10 +45,13 @@ struct GradedChanges {
 // split along the lines where a body bends or steps and then wherever a
 // triangle strays from the graded height by more than 5 mm at its samples.
 // Heights above base, as the ground's. With the ground's cells, only the
-// triangles the links reach are visited.
-void GradeSurface(const MeshSurface& groundSurface, double base,
+// triangles the links reach are visited. cancelled is asked now and then
+// with the share of the work done; false, and graded left as it was, when
+// it answered true.
+bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
-                  const SurfaceCells* cells = nullptr, GradedChanges* changes = nullptr);
+                  const SurfaceCells* cells = nullptr, GradedChanges* changes = nullptr,
+                  std::function<bool(double)> cancelled = {});
 
 // Whether a body may change the ground somewhere within r of (x, y) in
 // plan: its surface, rising no steeper than its steepest, comes within

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -73,6 +74,12 @@ public:
     // was replaced and moved.
     void Emit(MeshSurface* out, GradedChanges* changes = nullptr) const;
 
+    // Asked now and then with the share of the work done (0 to 1) while the
+    // lines go in and the triangles are checked; true stops the steps, and
+    // Stopped() tells so.
+    void WatchCancel(std::function<bool(double)> asked) { cancel = std::move(asked); }
+    bool Stopped() const { return stopped; }
+
     // What the steps left.
     const std::vector<Triangle>& Triangles() const { return tris; }
     const std::vector<API_Coord3D>& Points() const { return points; }
@@ -140,6 +147,12 @@ private:
     double Kink(Int32 a, Int32 b, bool* clean) const;
     bool MayChange(Int32 t) const;
 
+    // Whether the user stopped the work; asked every kAskEvery units of it.
+    bool Ask(double done);
+    std::function<bool(double)> cancel;
+    bool stopped = false;
+    size_t work = 0;
+
     const MeshSurface& groundSurface;
     const SurfaceCells* groundCells;
     double base;
@@ -160,8 +173,13 @@ private:
     // Per origin, which of its edges (bit k: corner k to k + 1) are the
     // terrain's outline.
     std::vector<UInt8> outlineSides;
-    // Origins by cells over their boxes.
+    // Origins by cells over their boxes, and the box of them all.
     BoxCells cells;
+    PlanBox reachedBox;
+    // How far along (ux, uy) from (x, y) the ray leaves the last link's
+    // reach over the reached ground (grown by margin); negative where it
+    // never meets one.
+    double RayExit(double x, double y, double ux, double uy, double margin) const;
     std::vector<Step> steps;
     // The edges that are the ground's or a line's (their corners' pair).
     std::unordered_set<UInt64> kept;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "APIReport.h"
 #include "ElementDatabase.h"
 #include "HostSim.h"
 #include "SimReport.h"
@@ -1365,8 +1366,47 @@ std::vector<GradedOperation> Model3D::Operations(const std::vector<Link>& target
         for (unsigned char ch : identity) hash = (hash ^ ch) * 1099511628211ull;
         operations.push_back({body, link.operation == APISolid_Substract, {}, hash});
     }
+    // A cut and a fill object of one earthwork ask at the same points.
+    for (size_t i = 0; i < operations.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (PartBody::ShareSearches(*operations[j].body, *operations[i].body)) break;
     SetReaches(operations, low, high);
     return operations;
+}
+
+std::function<bool(double)> Model3D::GradingAsk()
+{
+    gradingAsks = 0;
+    return [this](double done) {
+        Reporting& reports = host.Reports();
+        // A long grading shows its own progress where no window is open:
+        // counted in work done, not time, so a run tells the same each time.
+        if (!reports.ProgressOpen() && !gradingWindow && ++gradingAsks >= kGradingWindowAfter) {
+            GSErrCode result = NoError;
+            const GS::UniString title("Grading the terrain");
+            const Int16 phases = 1;
+            const Int32 maximum = 100;
+            reports.Request(APIIo_InitProcessWindow, const_cast<GS::UniString*>(&title),
+                            const_cast<Int16*>(&phases), &result);
+            reports.Request(APIIo_SetNextProcessPhase, const_cast<GS::UniString*>(&title),
+                            const_cast<Int32*>(&maximum), &result);
+            gradingWindow = true;
+        }
+        if (gradingWindow) {
+            GSErrCode result = NoError;
+            Int32 value = std::clamp(Int32(done * 100), Int32(0), Int32(100));
+            reports.Request(APIIo_SetProcessValue, &value, nullptr, &result);
+        }
+        return reports.UserCancelled();
+    };
+}
+
+void Model3D::CloseGradingWindow()
+{
+    if (!gradingWindow) return;
+    gradingWindow = false;
+    GSErrCode result = NoError;
+    host.Reports().Request(APIIo_CloseProcessWindow, nullptr, nullptr, &result);
 }
 
 Model3D::Cached* Model3D::Current(const API_Guid& guid)
@@ -1424,8 +1464,15 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                     // Those no model holds go before the grading takes its room.
                     TrimGradings();
                     auto graded = std::make_shared<MeshSurface>();
-                    GradeSurface(*surface, base, operations, graded.get(),
-                                 &CellsOf(cached, surface), &cached.changes);
+                    if (!GradeSurface(*surface, base, operations, graded.get(),
+                                      &CellsOf(cached, surface), &cached.changes, GradingAsk())) {
+                        CloseGradingWindow();
+                        // Not kept: asked for again, it is graded anew.
+                        cached.gradedKey.clear();
+                        surfaceCancelled = true;
+                        return nullptr;
+                    }
+                    CloseGradingWindow();
                     cached.graded = graded;
                     KnowGraded(cached, surface, base);
                     gradings.push_back({surface, base, gradedLinks, cached.graded,

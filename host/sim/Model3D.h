@@ -454,6 +454,14 @@ private:
     void KnowGraded(Cached& cached, const std::shared_ptr<const MeshSurface>& surface, double base);
     // The user cancelled the surface the last model read needed.
     bool surfaceCancelled = false;
+    // A grading's cancel query: after kGradingWindowAfter asks (about a
+    // second's work) with no progress window open, the host opens its own,
+    // closed when the grading ends.
+    static constexpr Int32 kGradingWindowAfter = 192;
+    std::function<bool(double)> GradingAsk();
+    void CloseGradingWindow();
+    Int32 gradingAsks = 0;
+    bool gradingWindow = false;
 };
 
 }  // namespace sim

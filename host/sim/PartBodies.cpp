@@ -26,6 +26,11 @@ namespace {
 constexpr double kTie = 1e-9;
 // Fewer parts than this are scanned whole.
 constexpr size_t kScanned = 16;
+// A run of this many items or fewer is not halved.
+constexpr UInt32 kRunLeaf = 8;
+// A run's box is grown by this to hold the points a triangle holds within
+// its tolerance.
+constexpr double kRunMargin = 1e-6;
 
 double Cross(const API_Coord& a, const API_Coord& b, double x, double y)
 {
@@ -78,38 +83,56 @@ PlanBox BoxOf(const API_Coord3D& a, const API_Coord3D& b)
 
 }  // namespace
 
-void PartBody::Buckets::Build(const PlanBox& over, size_t count, const std::vector<PlanBox>& boxes)
+void PartBody::Runs::Build(const std::vector<API_Coord>& corners)
 {
-    const double w = over.x1 - over.x0, h = over.y1 - over.y0;
-    const double side = std::max(1.0, std::sqrt(double(count)));
-    cell = std::max({w / side, h / side, 1e-3});
-    x0 = over.x0, y0 = over.y0;
-    nx = std::min(Int32(w / cell) + 1, Int32(1024));
-    ny = std::min(Int32(h / cell) + 1, Int32(1024));
-    cell = std::max({cell, w / nx, h / ny});
-    std::vector<UInt32> counts(size_t(nx) * size_t(ny) + 1, 0);
-    auto each = [&](const PlanBox& b, auto&& visit) {
-        for (Int32 r = Row(b.y0); r <= Row(b.y1); ++r)
-            for (Int32 c = Column(b.x0); c <= Column(b.x1); ++c)
-                visit(size_t(r) * size_t(nx) + size_t(c));
-    };
-    for (const PlanBox& b : boxes) each(b, [&](size_t at) { ++counts[at]; });
-    start.assign(counts.size(), 0);
-    for (size_t i = 1; i < counts.size(); ++i) start[i] = start[i - 1] + counts[i - 1];
-    items.assign(start.back(), 0);
-    std::vector<UInt32> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < boxes.size(); ++i)
-        each(boxes[i], [&](size_t at) { items[fill[at]++] = UInt32(i); });
-}
-
-Int32 PartBody::Buckets::Column(double x) const
-{
-    return std::clamp(Int32(std::floor((x - x0) / cell)), Int32(0), nx - 1);
-}
-
-Int32 PartBody::Buckets::Row(double y) const
-{
-    return std::clamp(Int32(std::floor((y - y0) / cell)), Int32(0), ny - 1);
+    nodes.clear();
+    const size_t count = corners.size() / 3;
+    if (count == 0) return;
+    nodes.reserve(2 * (count / kRunLeaf + 1));
+    nodes.push_back({});
+    nodes.back().end = UInt32(count);
+    // Breadth first: a node's halves come after it, side by side.
+    for (size_t at = 0; at < nodes.size(); ++at) {
+        Node& node = nodes[at];
+        const API_Coord& a = corners[3 * size_t(node.begin)];
+        const API_Coord& b = corners[3 * size_t(node.end) - 1];
+        node.ax = a.x, node.ay = a.y, node.dx = b.x - a.x, node.dy = b.y - a.y;
+        const double length2 = node.dx * node.dx + node.dy * node.dy;
+        node.inverse = length2 > 0 ? 1 / length2 : 0.0;
+        double r = 0;
+        for (size_t k = 3 * size_t(node.begin); k < 3 * size_t(node.end); ++k) {
+            const API_Coord& c = corners[k];
+            node.box.Add(c.x, c.y);
+            const double t = std::clamp(
+                ((c.x - node.ax) * node.dx + (c.y - node.ay) * node.dy) * node.inverse, 0.0, 1.0);
+            const double ox = c.x - node.ax - t * node.dx, oy = c.y - node.ay - t * node.dy;
+            r = std::max(r, std::sqrt(ox * ox + oy * oy));
+        }
+        // Rounding's room.
+        node.r = r * (1 + 1e-9) + kRunMargin;
+        node.box = node.box.Grown(kRunMargin);
+        if (node.end - node.begin <= kRunLeaf) continue;
+        // Halved where a chain breaks (a border's sides and end lines), the
+        // break nearest the middle, else in the middle.
+        const UInt32 begin = node.begin, end = node.end;
+        UInt32 middle = begin + (end - begin) / 2;
+        for (UInt32 off = 0; off < (end - begin) / 2; ++off) {
+            const auto breaks = [&](UInt32 i) {
+                return i > begin && i < end &&
+                       (corners[3 * size_t(i) - 1].x != corners[3 * size_t(i)].x ||
+                        corners[3 * size_t(i) - 1].y != corners[3 * size_t(i)].y);
+            };
+            if (breaks(middle - off) || breaks(middle + off)) {
+                middle = breaks(middle - off) ? middle - off : middle + off;
+                break;
+            }
+        }
+        node.first = UInt32(nodes.size());
+        nodes.push_back({});
+        nodes.back().begin = begin, nodes.back().end = middle;
+        nodes.push_back({});
+        nodes.back().begin = middle, nodes.back().end = end;
+    }
 }
 
 // A fan's rays stand this far apart (radians): over a cone 30 m out at 60
@@ -597,22 +620,25 @@ void PartBody::Finish()
         steppedCut = steppedCut || tanCut == kNone;
         steppedFill = steppedFill || part.tanFill == kNone;
     }
-    if (parts.size() > kScanned) partBuckets.Build(box, parts.size(), boxes);
+    std::vector<API_Coord> corners;
+    if (parts.size() > kScanned) {
+        corners.reserve(3 * parts.size());
+        for (const BorderPart& part : parts)
+            corners.insert(corners.end(), {Plan(part.a), Plan(part.b), Plan(part.b)});
+        partRuns.Build(corners);
+    }
     if (triangles.size() > kScanned) {
-        std::vector<PlanBox> triangleBoxes;
-        triangleBoxes.reserve(triangles.size());
-        for (const auto& t : triangles) {
-            PlanBox b = BoxOf(t[0], t[1]);
-            b.Add(t[2].x, t[2].y);
-            triangleBoxes.push_back(b);
-        }
-        triangleBuckets.Build(box, triangles.size(), triangleBoxes);
+        corners.clear();
+        for (const auto& t : triangles)
+            corners.insert(corners.end(), {Plan(t[0]), Plan(t[1]), Plan(t[2])});
+        triangleRuns.Build(corners);
     }
 }
 
 bool PartBody::InCore(double x, double y, double* z) const
 {
     if (!box.Holds(x, y)) return false;
+    CoreMemo& coreMemo = searches->core;
     if (x == coreMemo.x && y == coreMemo.y) {
         *z = coreMemo.z;
         return coreMemo.inside;
@@ -656,19 +682,55 @@ bool PartBody::InCoreSearch(double x, double y, double* z) const
             if (holds(t)) return true;
         return false;
     }
-    const Buckets& g = triangleBuckets;
-    const size_t at = size_t(g.Row(y)) * size_t(g.nx) + size_t(g.Column(x));
-    // A cell lists its triangles in order: the first holding the point
-    // gives its height.
-    for (UInt32 k = g.start[at]; k < g.start[at + 1]; ++k)
-        if (holds(g.items[k])) return true;
-    return false;
+    // The first triangle holding the point gives its height: runs are
+    // searched lower half first.
+    return triangleRuns.Each([&](const Runs::Node& node) { return !node.Near(x, y); }, holds);
+}
+
+bool PartBody::ShareSearches(const PartBody& a, const PartBody& b)
+{
+    const auto same3 = [](const API_Coord3D& p, const API_Coord3D& q) {
+        return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
+    const auto sameParts = [&] {
+        for (size_t i = 0; i < a.parts.size(); ++i) {
+            const BorderPart &p = a.parts[i], &q = b.parts[i];
+            if (!same3(p.a, q.a) || !same3(p.b, q.b) || p.tanCut != q.tanCut ||
+                p.tanFill != q.tanFill)
+                return false;
+        }
+        return true;
+    };
+    const auto sameTriangles = [&] {
+        for (size_t i = 0; i < a.triangles.size(); ++i)
+            for (size_t k = 0; k < 3; ++k)
+                if (!same3(a.triangles[i][k], b.triangles[i][k])) return false;
+        return true;
+    };
+    const auto sameRing = [&] {
+        for (size_t i = 0; i < a.ring.size(); ++i)
+            if (a.ring[i].x != b.ring[i].x || a.ring[i].y != b.ring[i].y) return false;
+        return true;
+    };
+    if (&a == &b || a.searches == b.searches) return true;
+    if (a.core != b.core || a.channel != b.channel || a.parts.size() != b.parts.size() ||
+        a.triangles.size() != b.triangles.size() || a.ring.size() != b.ring.size() ||
+        a.level != b.level || a.origin.x != b.origin.x || a.origin.y != b.origin.y ||
+        a.gradient.x != b.gradient.x || a.gradient.y != b.gradient.y || !sameParts() ||
+        !sameTriangles() || !sameRing())
+        return false;
+    b.searches = a.searches;
+    return true;
 }
 
 PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
 {
     // A cut and a fill of one body ask for the same point one after the other.
-    if (x == memo.x && y == memo.y && limit <= memo.limit) {
+    Memo& memo = searches->memo;
+    // A best found with its ties inside the limit searched is the nearest
+    // of all, whatever the limit.
+    if (x == memo.x && y == memo.y &&
+        (limit <= memo.limit || memo.nearest.distance + kTie < memo.limit)) {
         if (memo.nearest.distance <= limit) return memo.nearest;
         return Nearest{};
     }
@@ -679,6 +741,8 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
     // changes rather than at every part weighed.
     double tie = 0.0;
     const double limit2 = limit * limit;
+    // No part farther than this can be better than the best.
+    double bound = limit, bound2 = limit2;
     const auto consider = [&](size_t i) {
         const BorderPart& part = parts[i];
         Nearest n = OnSegment(part.a, part.b, x, y);
@@ -691,30 +755,36 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
         n.part = i;
         best = n;
         bestUpright = upright;
-        tie = 2 * kTie * std::sqrt(best.distance);
+        const double root = std::sqrt(best.distance);
+        tie = 2 * kTie * root;
+        if (root + kTie < bound) bound = root + kTie, bound2 = bound * bound;
     };
     if (parts.size() <= kScanned) {
         for (size_t i = 0; i < parts.size(); ++i) consider(i);
     } else {
-        const Buckets& g = partBuckets;
-        const Int64 cx = Int64(std::floor((x - g.x0) / g.cell));
-        const Int64 cy = Int64(std::floor((y - g.y0) / g.cell));
-        const Int64 nx = g.nx, ny = g.ny;
-        const Int64 first = std::max({Int64(0), -cx, cx - (nx - 1), -cy, cy - (ny - 1)});
-        const Int64 last = std::max({cx, nx - 1 - cx, cy, ny - 1 - cy}) + 1;
-        for (Int64 r = first; r <= last; ++r) {
-            const double reach = double(r - 1) * g.cell;
-            if (reach > 0 && (reach * reach > limit2 || reach > std::sqrt(best.distance) + kTie))
-                break;
-            for (Int64 row = std::max(cy - r, Int64(0)); row <= std::min(cy + r, ny - 1); ++row) {
-                const bool edgeRow = row == cy - r || row == cy + r;
-                for (Int64 col = std::max(cx - r, Int64(0)); col <= std::min(cx + r, nx - 1);
-                     col = edgeRow || col == cx + r ? col + 1 : cx + r) {
-                    const size_t at = size_t(row) * size_t(nx) + size_t(col);
-                    for (UInt32 k = g.start[at]; k < g.start[at + 1]; ++k) consider(g.items[k]);
-                }
+        // Nearer runs first, from the part found last; a run farther than
+        // the best so far (and its tie) or the limit holds no better part.
+        size_t& lastPart = searches->lastPart;
+        if (lastPart < parts.size()) consider(lastPart);
+        const auto& nodes = partRuns.nodes;
+        const auto beyond = [&](const Runs::Node& n) { return n.Beyond(x, y, bound, bound2); };
+        UInt32 stack[64];
+        size_t top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const auto& node = nodes[stack[--top]];
+            // The best may have come nearer since the run was put by.
+            if (beyond(node)) continue;
+            if (node.first == 0) {
+                for (UInt32 i = node.begin; i < node.end; ++i) consider(i);
+                continue;
             }
+            // The half whose chord lies nearer is searched first.
+            const bool second = nodes[node.first + 1].Chord(x, y) < nodes[node.first].Chord(x, y);
+            stack[top++] = node.first + (second ? 0 : 1);
+            stack[top++] = node.first + (second ? 1 : 0);
         }
+        if (best.distance != kNone) lastPart = best.part;
     }
     if (best.distance != kNone) best.distance = std::sqrt(best.distance);
     memo = {x, y, limit, best};
@@ -1111,14 +1181,14 @@ double PartBody::SlopeBound(bool cut, double x, double y, double r) const
     const double reach = n.distance + 2 * r;
     const double offset = channel ? halfBottom : 0.0;
     double bound = none;
-    for (size_t i = 0; i < parts.size(); ++i) {
+    const auto weigh = [&](size_t i) {
         const BorderPart& part = parts[i];
         const double partTan = channel ? minTanCut : cut ? part.tanCut : part.tanFill;
         // Wholly past the end line its leg ends at, the leg has no slope.
-        if (partTan == kNone || BeyondEnd(x, y, i, r)) continue;
+        if (partTan == kNone || BeyondEnd(x, y, i, r)) return;
         const Nearest on = OnSegment(part.a, part.b, x, y);
         const double distance = std::sqrt(on.distance);
-        if (distance > reach) continue;
+        if (distance > reach) return;
         // The part's heights where a point within r finds its nearest
         // point of the part: its foot, within r of (x, y)'s along the part.
         const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
@@ -1133,7 +1203,18 @@ double PartBody::SlopeBound(bool cut, double x, double y, double r) const
         const double run = std::max(0.0, distance - r - offset) * partTan;
         bound =
             cut ? std::min(bound, std::min(z0, z1) + run) : std::max(bound, std::max(z0, z1) - run);
+    };
+    // The parts within reach, by their runs where there are some: the
+    // bound is the lowest (highest) of them, in any order.
+    if (partRuns.nodes.empty()) {
+        for (size_t i = 0; i < parts.size(); ++i) weigh(i);
+        return bound;
     }
+    partRuns.Each([&](const Runs::Node& node) { return node.Beyond(x, y, reach, reach * reach); },
+                  [&](size_t i) {
+                      weigh(i);
+                      return false;
+                  });
     return bound;
 }
 

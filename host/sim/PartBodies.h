@@ -7,6 +7,7 @@
 // from its parameters.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -151,6 +152,11 @@ public:
         size_t part = 0;
     };
 
+    // Whether the two have one core and one border, as a road's or a
+    // plateau's cut and fill objects have: then they share their last
+    // searches, so that the fill asks again what the cut asked at a point.
+    static bool ShareSearches(const PartBody& a, const PartBody& b);
+
 private:
     enum class Core { Polygon, Triangles, None };
 
@@ -203,28 +209,82 @@ private:
     void AddBottomEdge(const std::vector<API_Coord3D>& path);
     void AddTurnRays(const std::vector<API_Coord3D>& path);
 
-    // Buckets of parts and triangles over the box.
-    struct Buckets {
-        double x0 = 0, y0 = 0, cell = 1;
-        Int32 nx = 0, ny = 0;
-        std::vector<UInt32> start;  // per cell, into items; one more at the end
-        std::vector<UInt32> items;
-        void Build(const PlanBox& over, size_t count, const std::vector<PlanBox>& boxes);
-        Int32 Column(double x) const;
-        Int32 Row(double y) const;
+    // Parts and triangles by runs of their numbers, each run bounded by its
+    // box and by the band within r of the chord from its first corner to
+    // its last: a border and a deck are chains, whose neighbours in number
+    // are neighbours in plan, so a run's band hugs a long thin road, along
+    // any heading, where square cells over its box would each hold a
+    // stretch of it.
+    struct Runs {
+        struct Node {
+            PlanBox box;
+            double ax = 0, ay = 0, dx = 0, dy = 0, inverse = 0, r = 0;
+            UInt32 begin = 0, end = 0;  // the items, a leaf's when first is 0
+            UInt32 first = 0;           // its halves, first and first + 1
+            // The squared distance from (x, y) to the chord.
+            double Chord(double x, double y) const
+            {
+                const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) * inverse, 0.0, 1.0);
+                const double ox = x - ax - t * dx, oy = y - ay - t * dy;
+                return ox * ox + oy * oy;
+            }
+            // Whether its items may hold (x, y).
+            bool Near(double x, double y) const { return box.Holds(x, y) && Chord(x, y) <= r * r; }
+            // Whether every point of its items lies farther from (x, y) than
+            // bound (bound2 its square).
+            bool Beyond(double x, double y, double bound, double bound2) const
+            {
+                const double bx = std::max({box.x0 - x, x - box.x1, 0.0});
+                const double by = std::max({box.y0 - y, y - box.y1, 0.0});
+                if (bx * bx + by * by > bound2) return true;
+                const double reach = r + bound;
+                return Chord(x, y) > reach * reach;
+            }
+        };
+        std::vector<Node> nodes;  // the root first
+        // Each item's corners, three a item (a part's last twice).
+        void Build(const std::vector<API_Coord>& corners);
+        // Visits the items of the runs not skipped, lower numbers first,
+        // until visit answers true; whether it did.
+        template <class Skip, class Visit>
+        bool Each(Skip skip, Visit visit) const
+        {
+            if (nodes.empty()) return false;
+            UInt32 stack[64];
+            size_t top = 0;
+            stack[top++] = 0;
+            while (top > 0) {
+                const Node& node = nodes[stack[--top]];
+                if (skip(node)) continue;
+                if (node.first == 0) {
+                    for (UInt32 i = node.begin; i < node.end; ++i)
+                        if (visit(i)) return true;
+                    continue;
+                }
+                stack[top++] = node.first + 1;
+                stack[top++] = node.first;
+            }
+            return false;
+        }
     };
-    Buckets partBuckets, triangleBuckets;
-    // The last search, asked again by the next operation of the same body.
+    Runs partRuns, triangleRuns;
+    // The last search, asked again by the next operation of the same body
+    // or of a twin.
     struct Memo {
         double x = PartBody::kNone, y = PartBody::kNone, limit = -1;
         Nearest nearest;
     };
-    mutable Memo memo;
     struct CoreMemo {
         double x = PartBody::kNone, y = PartBody::kNone, z = 0;
         bool inside = false;
     };
-    mutable CoreMemo coreMemo;
+    struct Searches {
+        Memo memo;
+        CoreMemo core;
+        // The part found last: the next search, mostly near it, weighs it first.
+        size_t lastPart = 0;
+    };
+    mutable std::shared_ptr<Searches> searches = std::make_shared<Searches>();
     // The divides out to each reach asked, the latest last: a reach
     // changes only with the highest or lowest design height graded.
     std::vector<std::vector<API_Coord3D>> DividesWithin(double reach) const;

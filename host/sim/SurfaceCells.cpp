@@ -38,18 +38,6 @@ BoxCells::BoxCells(const std::vector<PlanBox>& boxes)
         each(boxes[t], [&](size_t at) { items[fill[at]++] = UInt32(t); });
 }
 
-Int32 BoxCells::Column(double x) const
-{
-    const double c = std::floor((x - x0) / cell);
-    return !(c >= 0) ? 0 : c > columns - 1 ? columns - 1 : Int32(c);
-}
-
-Int32 BoxCells::Row(double y) const
-{
-    const double r = std::floor((y - y0) / cell);
-    return !(r >= 0) ? 0 : r > rows - 1 ? rows - 1 : Int32(r);
-}
-
 SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(std::move(from))
 {
     for (const API_Coord3D& v : surface->vertices) extent.Add(v.x, v.y);

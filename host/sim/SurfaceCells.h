@@ -2,6 +2,7 @@
 // a body reaches visits the triangles there rather than the whole terrain.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -34,8 +35,16 @@ public:
     }
 
 private:
-    Int32 Column(double x) const;
-    Int32 Row(double y) const;
+    Int32 Column(double x) const
+    {
+        const double c = std::floor((x - x0) / cell);
+        return !(c >= 0) ? 0 : c > columns - 1 ? columns - 1 : Int32(c);
+    }
+    Int32 Row(double y) const
+    {
+        const double r = std::floor((y - y0) / cell);
+        return !(r >= 0) ? 0 : r > rows - 1 ? rows - 1 : Int32(r);
+    }
 
     double x0 = 0, y0 = 0, cell = 1;
     Int32 columns = 0, rows = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -179,6 +180,118 @@ TEST(PartBodiesTest, ManyBorderPartsAreFoundAsAScanFindsThem)
             EXPECT_LE(gotFill, -1e6);
         else
             EXPECT_NEAR(gotFill, fill, 1e-6);
+    }
+}
+
+TEST(PartBodiesTest, ALongThinRoadWithAHairpinIsSearchedAsAScanSearchesIt)
+{
+    // 1.5 km out at 35 degrees, round a hairpin and back 24 m beside
+    // itself, 8 m wide, sampled every 5 m: the deck's triangles and the
+    // nearest border part against a plain scan written here, at points
+    // drawn on and beside it (between the legs the nearest part jumps from
+    // one leg to the other). The cut object and the fill object are twins
+    // sharing their searches, asked in turn with caps near and far.
+    std::vector<API_Coord3D> centre;
+    const double ux = std::cos(0.61), uy = std::sin(0.61);
+    const auto at = [&](double along, double across, double z) {
+        return API_Coord3D{1000 + along * ux - across * uy, 2000 + along * uy + across * ux, z};
+    };
+    std::vector<API_Coord3D> left, right;
+    const auto add = [&](double along, double across, double nx, double ny, double s) {
+        const double z = 100 + 0.01 * s + std::sin(s / 50);
+        const API_Coord3D c = at(along, across, z);
+        const double wx = nx * ux - ny * uy, wy = nx * uy + ny * ux;
+        left.push_back({c.x + 4 * wx, c.y + 4 * wy, z});
+        right.push_back({c.x - 4 * wx, c.y - 4 * wy, z});
+    };
+    double s = 0;
+    for (int i = 0; i <= 300; ++i, s += 5) add(5.0 * i, 0, 0, 1, s);
+    for (int k = 1; k < 12; ++k, s += 3) {
+        const double a = 3.14159265358979 * k / 12;
+        add(1500 + 12 * std::sin(a), 12 - 12 * std::cos(a), -std::sin(a), std::cos(a), s);
+    }
+    for (int i = 300; i >= 0; --i, s += 5) add(5.0 * i, 24, 0, -1, s);
+    const size_t n = left.size();
+    const double tans[4] = {0.7, 0.4, 0.9, 0.3};
+    const auto cutBody = PartBody::Strip(left, right, tans[0], tans[1], tans[2], tans[3]);
+    const auto fillBody = PartBody::Strip(left, right, tans[0], tans[1], tans[2], tans[3]);
+    ASSERT_TRUE(cutBody && fillBody);
+    EXPECT_TRUE(PartBody::ShareSearches(*cutBody, *fillBody));
+    const auto other = PartBody::Strip(left, right, tans[0], tans[1], 0.8, tans[3]);
+    EXPECT_FALSE(PartBody::ShareSearches(*cutBody, *other));
+
+    // The scan: the first deck triangle holding the point, else the nearest
+    // part (a sloped one before an upright one at a tie, then the first).
+    const auto scan = [&](double x, double y, double* cut, double* fill) -> bool {
+        for (size_t i = 0; i + 1 < n; ++i)
+            for (const auto& t : {std::array{left[i], left[i + 1], right[i + 1]},
+                                  std::array{left[i], right[i + 1], right[i]}}) {
+                const auto cross = [](const API_Coord3D& a, const API_Coord3D& b, double px,
+                                      double py) {
+                    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+                };
+                const double area = cross(t[0], t[1], t[2].x, t[2].y);
+                const double wa = cross(t[1], t[2], x, y) / area,
+                             wb = cross(t[2], t[0], x, y) / area,
+                             wc = cross(t[0], t[1], x, y) / area;
+                if (wa < -1e-12 || wb < -1e-12 || wc < -1e-12) continue;
+                *cut = *fill = wa * t[0].z + wb * t[1].z + wc * t[2].z;
+                return true;
+            }
+        double best = kInf;
+        bool bestUpright = true;
+        const auto consider = [&](const API_Coord3D& a, const API_Coord3D& b, double tc,
+                                  double tf) {
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double t =
+                std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            const double d = std::hypot(x - a.x - t * dx, y - a.y - t * dy);
+            const bool upright = tc == kInf;
+            if (!(d < best - 1e-9 || (d <= best + 1e-9 && bestUpright && !upright))) return;
+            best = d, bestUpright = upright;
+            const double z = a.z + t * (b.z - a.z);
+            *cut = upright ? kInf : z + d * tc;
+            *fill = upright ? -kInf : z - d * tf;
+        };
+        for (size_t i = 0; i + 1 < n; ++i) consider(left[i], left[i + 1], tans[0], tans[1]);
+        for (size_t i = 0; i + 1 < n; ++i) consider(right[i], right[i + 1], tans[2], tans[3]);
+        consider(left[0], right[0], kInf, kInf);
+        consider(left[n - 1], right[n - 1], kInf, kInf);
+        return false;
+    };
+    double lowestDesign = kInf;
+    for (const API_Coord3D& v : left) lowestDesign = std::min(lowestDesign, v.z);
+    std::mt19937 random(96);
+    std::uniform_real_distribution<double> along(60, 1560), across(-30, 54), coin(0, 1);
+    for (int k = 0; k < 3000; ++k) {
+        const double a = along(random), c = across(random);
+        const API_Coord3D p = at(a, c, 0);
+        SCOPED_TRACE(std::to_string(a) + " along, " + std::to_string(c) + " across");
+        double cut = kInf, fill = -kInf;
+        scan(p.x, p.y, &cut, &fill);
+        // A cap just above the cut asks within a short reach; one below it
+        // finds no cut there, one just above the road's lowest finds no
+        // part near. The fill is asked next at the same point.
+        const double pick = coin(random);
+        const double cap = pick < 0.3 ? cut + 0.5 : pick < 0.6 ? cut - 0.5 : lowestDesign + 0.01;
+        const double gotCut = cutBody->Cut(p.x, p.y, cap);
+        if (cut < cap)
+            EXPECT_NEAR(gotCut, cut, 1e-9);
+        else
+            EXPECT_GE(gotCut, cap);
+        EXPECT_NEAR(fillBody->Fill(p.x, p.y, -1e6), fill, 1e-9);
+        EXPECT_NEAR(fillBody->Cut(p.x, p.y, 1e6), cut, 1e-9);
+        // A slope's bound over a piece lies at or below its cut anywhere on
+        // it off the deck.
+        if (k % 100 == 0) {
+            double lowest = kInf;
+            for (double dx = -2; dx <= 2; dx += 0.25)
+                for (double dy = -2; dy <= 2; dy += 0.25) {
+                    double c2 = kInf, f2 = -kInf;
+                    if (!scan(p.x + dx, p.y + dy, &c2, &f2)) lowest = std::min(lowest, c2);
+                }
+            EXPECT_LE(cutBody->SlopeBound(true, p.x, p.y, 3), lowest + 1e-9);
+        }
     }
 }
 

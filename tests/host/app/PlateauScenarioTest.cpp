@@ -101,6 +101,16 @@ protected:
     {
         return hostprogram::Play(work, scenario, {"--plan-triangles"});
     }
+    // The bundled job up to the plateau's settings (the survey terrain and
+    // the drawn yard selected with it), its point file beside it.
+    std::string BundledUpToSettings()
+    {
+        const fs::path samples = LV_SAMPLES_DIR;
+        const std::string bundled = ReadAll(samples / "plateau.scenario");
+        fs::create_directories(work / "data");
+        fs::copy_file(samples / "data" / "data.txt", work / "data" / "data.txt");
+        return bundled.substr(0, bundled.find("answer plateau-settings"));
+    }
 };
 
 TEST_F(PlateauScenarioTest, PlateauOnTheSurveyTerrain)
@@ -286,11 +296,7 @@ TEST_F(PlateauScenarioTest, TheLabelShowsTheLevelOfTheRaisedPlatform)
 // second: measured on the plan's terrain triangles against tan(5 degrees).
 TEST_F(PlateauScenarioTest, ASlopedPlateauRisesFromTheFirstPointTowardsTheSecond)
 {
-    const fs::path samples = LV_SAMPLES_DIR;
-    std::string bundled = ReadAll(samples / "plateau.scenario");
-    bundled = bundled.substr(0, bundled.find("answer plateau-settings"));
-    fs::create_directories(work / "data");
-    fs::copy_file(samples / "data" / "data.txt", work / "data" / "data.txt");
+    const std::string bundled = BundledUpToSettings();
     // The yard of the bundled job, 441100 to 441400 by 3750500 to 3750750.
     const struct {
         const char* name;
@@ -325,6 +331,53 @@ TEST_F(PlateauScenarioTest, ASlopedPlateauRisesFromTheFirstPointTowardsTheSecond
                     << x << " " << y;
             }
     }
+}
+
+// A yard ten thousand kilometres above the ground, the level field's
+// largest: its fill's slope buries
+// the whole terrain, and grading it costs what the terrain holds, not how far
+// the slope could run. The host shows the long grading's progress, and the
+// user's Esc stops it.
+TEST_F(PlateauScenarioTest, AYardFarAboveTheGroundIsGradedOverTheTerrainAndStopsOnEsc)
+{
+    const std::string bundled = BundledUpToSettings();
+    const std::string place =
+        "answer plateau-settings type level 9999999.99 type id YARD click ok\n"
+        "click earthmoving-palette plateau\n";
+    std::ofstream(work / "high.scenario")
+        << bundled << place << "plan C:\\Output\\high.svg\nrelease\n";
+    Outcome outcome =
+        hostprogram::Play(work, work / "high.scenario", {"--times", "--plan-triangles"});
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const size_t placed = outcome.out.find("Click earthmoving-palette plateau");
+    ASSERT_NE(placed, std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("progress: Grading the terrain", placed), std::string::npos)
+        << outcome.out;
+    // The processor time of the placing line: far below the minutes each
+    // ray probed over the slope's whole reach took.
+    const textmatch::Pattern timed(R"(time line [0-9]+: [0-9.]+ s, peak [0-9.]+ MB, user ([0-9.]+) s)");
+    textmatch::Groups found;
+    ASSERT_TRUE(timed.Search(outcome.out.substr(placed), &found)) << outcome.out;
+    EXPECT_LT(std::stod(found[1]), 8.0) << outcome.out;
+    // The fill's slope at 45 degrees from the yard (441100 to 441400 by
+    // 3750500 to 3750750) over every point of the terrain.
+    const PlanContours plan = planreading::ReadTerrain(ReadAll(work / "out" / "high.svg"));
+    for (const auto& [x, y] : {std::pair{441250.0, 3750600.0}, std::pair{441000.0, 3750600.0},
+                               std::pair{441250.0, 3751000.0}, std::pair{441700.0, 3750300.0}}) {
+        const double d = std::hypot(std::max({441100 - x, 0.0, x - 441400}),
+                                    std::max({3750500 - y, 0.0, y - 3750750}));
+        EXPECT_NEAR(planreading::TerrainZ(plan, x, y), 9999999.99 - d, 0.005) << x << " " << y;
+    }
+
+    // Esc in the grading's window: the placing stops there, and the run
+    // goes on.
+    std::ofstream(work / "stopped.scenario")
+        << bundled << "cancel-progress 1 Grading\n" << place << "release\n";
+    outcome = hostprogram::Play(work, work / "stopped.scenario");
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const textmatch::Pattern cancelled(R"(progress: Grading the terrain \([0-9]+ of 100\) cancelled)");
+    EXPECT_TRUE(cancelled.Search(outcome.out, &found)) << outcome.out;
+    EXPECT_EQ(outcome.err.find("never used"), std::string::npos) << outcome.err;
 }
 
 }  // namespace
