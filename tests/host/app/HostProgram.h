@@ -59,24 +59,26 @@ inline void ExpectUndoneAndRedone(const fs::path& out)
     EXPECT_TRUE(ReadAll(out / "redone.lvproj") == done);
 }
 
-// Plays the scenario with the output folder work/out and the sandbox under
+// Starts the scenario with the output folder work/out and the sandbox under
 // work/tmp; options come before the output folder. With fileSizeLimit a
-// write past that many bytes fails as on a full disk.
-inline Outcome Play(const fs::path& work, const fs::path& scenario,
-                    const std::vector<std::string>& options = {}, rlim_t fileSizeLimit = 0)
+// write past that many bytes fails as on a full disk. Its process, which
+// Finish waits for: several may run at once, each in a work folder of its own.
+inline pid_t Start(const fs::path& work, const fs::path& scenario,
+                   const std::vector<std::string>& options = {}, rlim_t fileSizeLimit = 0)
 {
     fs::create_directories(work / "tmp");
     fs::create_directories(work / "out");
     const fs::path out = work / "stdout.txt";
     const fs::path err = work / "stderr.txt";
     const std::string outFolder = (work / "out").string();
+    const std::string tmp = (work / "tmp").string();
     std::vector<const char*> argv{LV_HOST_PROGRAM};
     for (const std::string& option : options) argv.push_back(option.c_str());
     for (const char* arg : {"--out", outFolder.c_str(), scenario.c_str()}) argv.push_back(arg);
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        setenv("TMPDIR", (work / "tmp").c_str(), 1);
+        setenv("TMPDIR", tmp.c_str(), 1);
         if (fileSizeLimit != 0) {
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -89,13 +91,27 @@ inline Outcome Play(const fs::path& work, const fs::path& scenario,
         execv(LV_HOST_PROGRAM, const_cast<char* const*>(argv.data()));
         _exit(127);
     }
-    int wait = 0;
-    waitpid(child, &wait, 0);
+    return child;
+}
+
+// What the run Start began in work ended with, wait its wait status.
+inline Outcome Finished(const fs::path& work, int wait)
+{
     Outcome outcome;
     if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
+    outcome.out = ReadAll(work / "stdout.txt");
+    outcome.err = ReadAll(work / "stderr.txt");
     return outcome;
+}
+
+// Plays the scenario as Start does and waits for its end.
+inline Outcome Play(const fs::path& work, const fs::path& scenario,
+                    const std::vector<std::string>& options = {}, rlim_t fileSizeLimit = 0)
+{
+    const pid_t child = Start(work, scenario, options, fileSizeLimit);
+    int wait = 0;
+    waitpid(child, &wait, 0);
+    return Finished(work, wait);
 }
 
 // From the first time the 3D window comes to the front, each `current-window`
