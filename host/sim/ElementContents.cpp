@@ -208,7 +208,7 @@ bool ElementDatabase::Check(const Contents& contents, std::string* fault)
     for (size_t i = 0; i < contents.elements.size(); ++i) {
         const SavedElement& saved = contents.elements[i];
         const std::string which = "element " + std::to_string(i + 1);
-        if (saved.view != 0 && saved.view != -1 && views.count(saved.view) == 0)
+        if (saved.view != 0 && views.count(saved.view) == 0)
             return refuse(which + " stands in a view the project lacks");
         if (saved.record.header.type == API_CutPlaneID &&
             sectionViews.count(Int32(saved.record.viewMarker.databaseGuid.mid)) == 0)

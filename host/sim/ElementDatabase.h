@@ -279,7 +279,7 @@ public:
     struct SavedElement {
         API_Element record{};
         // The worksheet or section view that holds it by index, 0 for the
-        // floor plan, -1 for a section window without a view.
+        // floor plan.
         Int32 view = 0;
         UInt32 memoParts = 0;                  // bit k: memo part k is present
         std::vector<std::vector<char>> parts;  // MemoPartCount entries, or none

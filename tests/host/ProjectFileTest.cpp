@@ -313,6 +313,13 @@ TEST(ProjectFileTest, TheSeedWithAPlacedObjectGivesItsParameters)
     ProjectContents contents;
     std::string fault;
     ASSERT_TRUE(sim::ReadProjectFile(bytes, &contents, &fault)) << fault;
+    // It was saved before views and attributes were kept: its elements stand
+    // on the floor plan and it has the attributes of a new project.
+    EXPECT_EQ(bytes[10], char(sim::kProjectFileVersionWithoutViews));
+    for (const ElementDatabase::SavedElement& element : contents.elements.elements)
+        EXPECT_EQ(element.view, 0);
+    EXPECT_EQ(contents.attributes.at(API_PenAttrID).size(), 255u);
+    EXPECT_EQ(contents.attributes.count(API_ProfileAttrID), 0u);
     std::vector<sim::PartParam> params;
     sim::HostSim host;
     for (const ElementDatabase::SavedElement& element : contents.elements.elements) {

@@ -392,6 +392,28 @@ TEST_F(LvhostTest, ProjectLinesAndASecondHandoverAreToldAsTheHostSeesThem)
     EXPECT_TRUE(fs::exists(work / "a.lvproj"));
 }
 
+// A profile is the project's: a new project has none of the last one's, and
+// an opened one has its own again.
+TEST_F(LvhostTest, AProfileGoesAndComesWithItsProject)
+{
+    const Outcome outcome =
+        Run({"--out", work.string(),
+             Scenario(std::string(kStart) +
+                      "profile V 0 0 1 -1 2 0\nsave C:\\Output\\v.lvproj\nclose\nnew\n"
+                      "profile V 0 0 1 -2 2 0\nopen C:\\Output\\v.lvproj\nprofile W 0 0 1 -1 2 0\n"
+                      "profile V 0 0 1 -1 2 0\nrelease\n")
+                 .string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.out.find("Profile 1 \"V\" made: 3 points, x 0.000 to 2.000, y -2.000 to "
+                               "0.000\nOpen C:\\Output\\v.lvproj\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("Profile 2 \"W\" made"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.err.find("line 11: profile \"V\": a profile of that name exists"),
+              std::string::npos)
+        << outcome.err;
+}
+
 // An input nobody answered is told by what the add-on asked (its prompt) and
 // the scenario line that answers it, not by the host's request codes, which
 // the raw transcript keeps.
