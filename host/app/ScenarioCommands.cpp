@@ -44,9 +44,15 @@ std::string Hex(GSErrCode code)
 // ---------------------------------------------------------------------------
 // The add-on's entry points, as the host calls them.
 
+// The host hands the table over once, when it loads the module.
 bool Handover(ActionLine& line)
 {
+    if (line.module.handedOver) {
+        std::cout << "SetImportedFuncAddrs: the service table was handed over already\n";
+        return true;
+    }
     line.module.setImported(&line.host.Table());
+    line.module.handedOver = true;
     std::cout << "SetImportedFuncAddrs: service table handed over\n";
     return true;
 }
@@ -248,6 +254,13 @@ bool HostVersion(ActionLine& line)
 {
     std::string code;
     if (!(line.in >> code)) return line.Refuse("needs a language version");
+    const std::vector<std::string>& versions = sim::Application::LanguageVersions();
+    if (std::find(versions.begin(), versions.end(), code) == versions.end()) {
+        std::string names;
+        for (const std::string& version : versions) names += (names.empty() ? "" : ", ") + version;
+        return line.Refuse("names no language version \"" + code + "\"; the host comes in " +
+                           names);
+    }
     line.host.App().SetLanguageVersion(code);
     std::cout << "Host language version " << code << "\n";
     return true;
@@ -506,8 +519,8 @@ std::string ProjectFileFault(sim::HostSim& host, const std::string& path)
     const GSErrCode err = host.Files().GetItemType(GS::UniString(path.c_str()), &type);
     if (err == IOERR_BAD_LOCATION) return "it is no path the host knows";
     if (err == NoError && type == IO::Folder::FolderItem) return "it is a folder";
-    if (err == NoError && type == IO::Folder::Missing) return "it does not exist";
     if (!host.Project().LastFault().empty()) return host.Project().LastFault();
+    if (err == NoError && type == IO::Folder::Missing) return "it does not exist";
     return "it cannot be read or written as a project file";
 }
 
@@ -553,7 +566,7 @@ bool OpenProject(ActionLine& line)
     return ProjectPath(line, &path) &&
            PlayProjectAction(line, path, [&path](sim::ProjectStore& project) {
                const GSErrCode result = project.OpenProject(GS::UniString(path.c_str()));
-               std::cout << "Open " << path << " = " << Hex(result) << "\n";
+               if (result == NoError) std::cout << "Open " << path << "\n";
                return result;
            });
 }
@@ -564,7 +577,7 @@ bool SaveProject(ActionLine& line)
     if (!ProjectPath(line, &path) ||
         !PlayProjectAction(line, path, [&path](sim::ProjectStore& project) {
             const GSErrCode result = project.SaveProject(GS::UniString(path.c_str()));
-            std::cout << "Save " << path << " = " << Hex(result) << "\n";
+            if (result == NoError) std::cout << "Save " << path << "\n";
             return result;
         }))
         return false;

@@ -22,6 +22,7 @@ struct AddonModule {
     GetExportedFuncAddrsProc getExported = nullptr;
     SetImportedFuncAddrsProc setImported = nullptr;
     AddonEntryPoints entry{};
+    bool handedOver = false;  // the service table, which the host hands over once
 };
 
 // One line being played: its action's word, the words after it and its

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -28,6 +29,7 @@ ElementDatabase::Contents ElementDatabase::Saved() const
         const StoredElement& stored = project.elements.At(placed.slot);
         SavedElement& saved = contents.elements.emplace_back();
         stored.Record(&saved.record);
+        saved.view = stored.worksheet;
         for (size_t part = 0; part < MemoPartCount; ++part)
             if (stored.memo.present[part]) saved.memoParts |= 1u << part;
         if (saved.memoParts != 0) {
@@ -51,7 +53,20 @@ ElementDatabase::Contents ElementDatabase::Saved() const
     contents.firstStory = firstStory;
     contents.storyLevels = storyLevels;
     contents.currentStory = currentStory;
+    contents.worksheets = worksheets;
+    contents.sectionViews = sections;
     return contents;
+}
+
+void ElementDatabase::AddMarkerViews(Contents* contents)
+{
+    std::set<Int32> views;
+    for (const Worksheet& view : contents->sectionViews) views.insert(view.index);
+    for (const SavedElement& saved : contents->elements)
+        if (saved.record.header.type == API_CutPlaneID) {
+            const Int32 index = Int32(saved.record.viewMarker.databaseGuid.mid);
+            if (views.insert(index).second) contents->sectionViews.push_back({index, {}, {}});
+        }
 }
 
 void ElementDatabase::Restore(Contents contents)
@@ -75,6 +90,7 @@ void ElementDatabase::Restore(Contents contents)
         stored.userBytes.assign(saved.userBytes.data(),
                                 saved.userBytes.data() + saved.userBytes.size());
         stored.userSize = saved.userSize;
+        stored.worksheet = saved.view;
         nextStamp = std::max(nextStamp, stored.Stamp() + 1);
         const API_Guid guid = stored.Guid();
         UInt32 slot = restored.elements.SlotOf(guid);
@@ -95,14 +111,9 @@ void ElementDatabase::Restore(Contents contents)
     redoSteps.clear();
     frontWindow = APIWind_FloorPlan;
     currentDatabase = APIWind_FloorPlan;
-    worksheets.clear();
-    sections.clear();
+    worksheets = std::move(contents.worksheets);
+    sections = std::move(contents.sectionViews);
     currentWorksheet = 0;
-    // Each section marker brings its section view back, empty.
-    for (const Placed& placed : project.order)
-        if (placed.type == API_CutPlaneID)
-            if (const StoredElement* marker = Find(placed.guid))
-                sections.push_back({Int32(marker->Record().viewMarker.databaseGuid.mid), {}, {}});
 }
 
 bool ElementDatabase::Check(const Contents& contents, std::string* fault)
@@ -186,6 +197,23 @@ bool ElementDatabase::Check(const Contents& contents, std::string* fault)
         return refuse("the stories do not hold the current story");
     for (double level : contents.storyLevels)
         if (!std::isfinite(level)) return refuse("a story has no level");
+    // Views are numbered as database GUIDs number them, from 1.
+    std::set<Int32> views, sectionViews;
+    for (const auto* list : {&contents.worksheets, &contents.sectionViews})
+        for (const Worksheet& view : *list)
+            if (view.index < 1 || view.index > Int32(UINT16_MAX) ||
+                !views.insert(view.index).second)
+                return refuse("the view " + std::to_string(view.index) + " is no view of its own");
+    for (const Worksheet& view : contents.sectionViews) sectionViews.insert(view.index);
+    for (size_t i = 0; i < contents.elements.size(); ++i) {
+        const SavedElement& saved = contents.elements[i];
+        const std::string which = "element " + std::to_string(i + 1);
+        if (saved.view != 0 && views.count(saved.view) == 0)
+            return refuse(which + " stands in a view the project lacks");
+        if (saved.record.header.type == API_CutPlaneID &&
+            sectionViews.count(Int32(saved.record.viewMarker.databaseGuid.mid)) == 0)
+            return refuse(which + " marks a section view the project lacks");
+    }
     return true;
 }
 

@@ -274,10 +274,13 @@ public:
     };
 
     // The project's contents as a project file keeps them: the elements in
-    // creation order with their memo parts and user data, the layers and
-    // the stories.
+    // creation order with their memo parts, user data and views, the layers,
+    // the stories, the worksheets and the section views.
     struct SavedElement {
         API_Element record{};
+        // The worksheet or section view that holds it by index, 0 for the
+        // floor plan.
+        Int32 view = 0;
         UInt32 memoParts = 0;                  // bit k: memo part k is present
         std::vector<std::vector<char>> parts;  // MemoPartCount entries, or none
         bool hasUserData = false;
@@ -294,8 +297,13 @@ public:
         Int16 firstStory = 0;
         std::vector<double> storyLevels{0.0};
         Int16 currentStory = 0;
+        std::vector<Worksheet> worksheets;
+        std::vector<Worksheet> sectionViews;
     };
     Contents Saved() const;
+    // The section views of contents that kept none: one of each section
+    // marker, empty, as a file that knew no views brings them back.
+    static void AddMarkerViews(Contents* contents);
     // Replaces the project by the contents, which Check accepted; the
     // selection, the undo and redo steps and the observers go, and the floor plan is
     // in front. Contents{} is an empty project.
@@ -303,7 +311,9 @@ public:
     // Whether contents from outside make a project the host could have
     // made: known element types with memos that hold what their counts
     // promise, unique GUIDs, layer 1 among unique layers, the current story
-    // among the stories. Else false with the reason.
+    // among the stories, each element on the floor plan or in a view the
+    // project has, views of unique indexes, each section marker's view
+    // among them. Else false with the reason.
     static bool Check(const Contents& contents, std::string* fault);
 
     using MemoPart = MemoParts::Part;

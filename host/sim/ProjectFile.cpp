@@ -137,6 +137,7 @@ void WriteElements(Writer& out, const ElementDatabase::Contents& elements)
     out.Count(elements.elements.size());
     for (const ElementDatabase::SavedElement& element : elements.elements) {
         out.Put(element.record);
+        out.Put(element.view);
         out.Put(element.memoParts);
         for (size_t part = 0; part < ElementDatabase::MemoPartCount; ++part)
             if (element.memoParts & (1u << part)) out.Chars(element.parts[part]);
@@ -159,17 +160,29 @@ void WriteElements(Writer& out, const ElementDatabase::Contents& elements)
     out.Count(elements.storyLevels.size());
     for (double level : elements.storyLevels) out.Put(level);
     out.Put(elements.currentStory);
+    for (const auto* views : {&elements.worksheets, &elements.sectionViews}) {
+        out.Count(views->size());
+        for (const ElementDatabase::Worksheet& view : *views) {
+            out.Put(view.index);
+            out.Text(view.ref);
+            out.Text(view.name);
+        }
+    }
 }
 
-bool ReadElements(Reader& in, ElementDatabase::Contents* elements)
+// withViews: a file of the version that keeps views.
+bool ReadElements(Reader& in, ElementDatabase::Contents* elements, bool withViews)
 {
-    // The smallest element: its record, its memo bits and its user-data flag.
-    constexpr size_t kLeastElement = sizeof(API_Element) + sizeof(UInt32) + 1;
+    // The smallest element: its record, its view, its memo bits and its
+    // user-data flag.
+    const size_t kLeastElement =
+        sizeof(API_Element) + (withViews ? sizeof(Int32) : 0) + sizeof(UInt32) + 1;
     size_t count = 0;
     if (!in.Count(kLeastElement, &count)) return false;
     elements->elements.resize(count);
     for (ElementDatabase::SavedElement& element : elements->elements) {
-        if (!in.Get(&element.record) || !in.Get(&element.memoParts) ||
+        if (!in.Get(&element.record) || (withViews && !in.Get(&element.view)) ||
+            !in.Get(&element.memoParts) ||
             element.memoParts >= (1u << ElementDatabase::MemoPartCount))
             return false;
         if (element.memoParts != 0) element.parts.resize(ElementDatabase::MemoPartCount);
@@ -191,7 +204,18 @@ bool ReadElements(Reader& in, ElementDatabase::Contents* elements)
     elements->storyLevels.resize(count);
     for (double& level : elements->storyLevels)
         if (!in.Get(&level)) return false;
-    return in.Get(&elements->currentStory);
+    if (!in.Get(&elements->currentStory)) return false;
+    if (!withViews) {
+        ElementDatabase::AddMarkerViews(elements);
+        return true;
+    }
+    for (auto* views : {&elements->worksheets, &elements->sectionViews}) {
+        if (!in.Count(sizeof(Int32) + 2 * sizeof(UInt64), &count)) return false;
+        views->resize(count);
+        for (ElementDatabase::Worksheet& view : *views)
+            if (!in.Get(&view.index) || !in.Text(&view.ref) || !in.Text(&view.name)) return false;
+    }
+    return true;
 }
 
 void WriteLibraries(Writer& out, const ProjectContents& contents)
@@ -295,6 +319,134 @@ bool ReadLibraries(Reader& in, ProjectContents* contents)
     return true;
 }
 
+// Of each attribute, the fields its type uses (see Attributes::Entry).
+void WriteAttributes(Writer& out, const Attributes::Kept& table)
+{
+    out.Count(table.size());
+    for (const auto& [type, list] : table) {
+        out.Put(type);
+        out.Count(list.size());
+        for (const auto& [index, entry] : list) {
+            out.Put(index);
+            out.Text(entry.name);
+            switch (type) {
+                case API_PenAttrID:
+                case API_MaterialAttrID:
+                    out.Put(entry.rgb);
+                    break;
+                case API_FilltypeAttrID:
+                    out.Put(entry.pattern);
+                    out.Put(entry.fillKind);
+                    break;
+                case API_LinetypeAttrID: {
+                    const Attributes::LineType& line = entry.lineType;
+                    out.Put(line.kind);
+                    out.Put(UInt8(line.toScale));
+                    out.Put(line.defineScale);
+                    out.Put(line.period);
+                    out.Put(line.height);
+                    out.Count(line.dashes.size());
+                    for (const API_DashItems& dash : line.dashes) out.Put(dash);
+                    // Field by field: the record's padding is no part of it.
+                    out.Count(line.items.size());
+                    for (const API_LineItems& item : line.items) {
+                        out.Put(item.itemType);
+                        for (double number : {item.itemBegPos, item.itemLength, item.begPos.x,
+                                              item.begPos.y, item.endPos.x, item.endPos.y,
+                                              item.radius, item.begAngle, item.endAngle})
+                            out.Put(number);
+                    }
+                    break;
+                }
+                case API_ProfileAttrID:
+                    out.Count(entry.shapes.size());
+                    for (const API_ProfileShape& shape : entry.shapes) {
+                        out.Put(shape.recordType);
+                        for (double number : {shape.xMin, shape.yMin, shape.xMax, shape.yMax})
+                            out.Put(number);
+                    }
+                    out.Count(entry.hatches.size());
+                    for (const std::vector<API_Coord>& hatch : entry.hatches) {
+                        out.Count(hatch.size());
+                        for (const API_Coord& point : hatch) out.Put(point);
+                    }
+                    break;
+            }
+        }
+    }
+}
+
+bool ReadAttributes(Reader& in, Attributes::Kept* table)
+{
+    constexpr size_t kCount = sizeof(UInt64);
+    size_t types = 0;
+    if (!in.Count(sizeof(Int32) + kCount, &types)) return false;
+    for (size_t t = 0; t < types; ++t) {
+        Int32 type = 0;
+        size_t count = 0;
+        if (!in.Get(&type) || table->count(type) != 0 || !in.Count(sizeof(Int32) + kCount, &count))
+            return false;
+        std::map<Int32, Attributes::Entry>& list = (*table)[type];
+        for (size_t i = 0; i < count; ++i) {
+            Int32 index = 0;
+            Attributes::Entry entry;
+            if (!in.Get(&index) || !in.Text(&entry.name)) return false;
+            bool ok = true;
+            switch (type) {
+                case API_PenAttrID:
+                case API_MaterialAttrID:
+                    ok = in.Get(&entry.rgb);
+                    break;
+                case API_FilltypeAttrID:
+                    ok = in.Get(&entry.pattern) && in.Get(&entry.fillKind);
+                    break;
+                case API_LinetypeAttrID: {
+                    Attributes::LineType& line = entry.lineType;
+                    line.name = entry.name;
+                    size_t items = 0;
+                    ok = in.Get(&line.kind) && in.Flag(&line.toScale) &&
+                         in.Get(&line.defineScale) && in.Get(&line.period) &&
+                         in.Get(&line.height) && in.Count(sizeof(API_DashItems), &items);
+                    if (!ok) break;
+                    line.dashes.resize(items);
+                    for (API_DashItems& dash : line.dashes) ok = ok && in.Get(&dash);
+                    if (!ok || !in.Count(sizeof(Int32) + 9 * sizeof(double), &items)) return false;
+                    line.items.resize(items);
+                    for (API_LineItems& item : line.items) {
+                        ok = ok && in.Get(&item.itemType);
+                        for (double* number : {&item.itemBegPos, &item.itemLength, &item.begPos.x,
+                                               &item.begPos.y, &item.endPos.x, &item.endPos.y,
+                                               &item.radius, &item.begAngle, &item.endAngle})
+                            ok = ok && in.Get(number);
+                    }
+                    break;
+                }
+                case API_ProfileAttrID: {
+                    size_t shapes = 0, hatches = 0;
+                    if (!in.Count(sizeof(Int32) + 4 * sizeof(double), &shapes)) return false;
+                    entry.shapes.resize(shapes);
+                    for (API_ProfileShape& shape : entry.shapes) {
+                        ok = ok && in.Get(&shape.recordType);
+                        for (double* number : {&shape.xMin, &shape.yMin, &shape.xMax, &shape.yMax})
+                            ok = ok && in.Get(number);
+                    }
+                    if (!ok || !in.Count(kCount, &hatches)) return false;
+                    entry.hatches.resize(hatches);
+                    for (std::vector<API_Coord>& hatch : entry.hatches) {
+                        size_t points = 0;
+                        if (!in.Count(sizeof(API_Coord), &points)) return false;
+                        hatch.resize(points);
+                        for (API_Coord& point : hatch) ok = ok && in.Get(&point);
+                    }
+                    break;
+                }
+            }
+            if (!ok || !list.emplace(index, std::move(entry)).second) return false;
+        }
+    }
+    return true;
+}
+
 // A plain file name: no folder, no way out of the library folder, nothing
 // Windows refuses.
 bool IsPlainFileName(const std::string& name)
@@ -346,6 +498,7 @@ std::string ProjectFileBytes(const ProjectContents& contents)
         out.Put(link.flags);
     }
     WriteLibraries(out, contents);
+    WriteAttributes(out, contents.attributes);
     out.Put(ProjectFileChecksum(out.bytes));
     return std::move(out.bytes);
 }
@@ -361,7 +514,8 @@ bool ReadProjectFile(std::string_view bytes, ProjectContents* contents, std::str
         return refuse("it is no project file");
     Reader head(bytes.substr(kMarkSize));
     UInt32 version = 0, recordSize = 0;
-    if (!head.Get(&version) || version != kProjectFileVersion)
+    if (!head.Get(&version) ||
+        (version != kProjectFileVersion && version != kProjectFileVersionWithoutViews))
         return refuse("it is of another version (" + std::to_string(version) + ")");
     if (!head.Get(&recordSize) || recordSize != sizeof(API_Element))
         return refuse("its elements are of another layout");
@@ -386,7 +540,8 @@ bool ReadProjectFile(std::string_view bytes, ProjectContents* contents, std::str
     }
     read.elements.layers.clear();
     read.elements.storyLevels.clear();
-    if (!ReadElements(in, &read.elements)) return refuse("its elements are cut short");
+    const bool withViews = version != kProjectFileVersionWithoutViews;
+    if (!ReadElements(in, &read.elements, withViews)) return refuse("its elements are cut short");
     if (!in.Count(2 * sizeof(API_Guid) + 2 * sizeof(UInt32), &count))
         return refuse("its links are cut short");
     read.links.resize(count);
@@ -395,10 +550,16 @@ bool ReadProjectFile(std::string_view bytes, ProjectContents* contents, std::str
             !in.Get(&link.flags))
             return refuse("its links are cut short");
     if (!ReadLibraries(in, &read)) return refuse("its libraries are cut short");
+    if (withViews) {
+        read.attributes.clear();
+        if (!ReadAttributes(in, &read.attributes))
+            return refuse("its attributes are cut short or repeated");
+    }
     if (in.Left() != 0) return refuse("it holds more than a project");
 
     std::string why;
-    if (!ElementDatabase::Check(read.elements, &why) || !Libraries::Check(read.libraries, &why))
+    if (!ElementDatabase::Check(read.elements, &why) || !Libraries::Check(read.libraries, &why) ||
+        !Attributes::Check(read.attributes, &why))
         return refuse(why);
     for (const auto& [name, params] : read.partParams)
         for (const PartParam& param : params)

@@ -1,14 +1,18 @@
 // The simulated host's project file: the whole project as one versioned
 // binary file. It holds the add-on's project data, the elements with their
-// memos and user data, the layers and stories, the solid links, the library
-// setup with the parameters and sections of library parts, and the files of
-// the embedded library.
+// memos, user data and views, the layers, stories, worksheets and section
+// views, the solid links, the library setup with the parameters and sections
+// of library parts, the files of the embedded library, and the attributes
+// (pens, line types, fills, materials and profiles).
 //
 // The file is the mark "LVPROJECT\n", the format version and the size of an
 // element record as 32-bit numbers, the parts in a fixed order, and a CRC-32
 // of everything before it. Numbers are little-endian; a count or length
 // comes before what it counts. A file that is cut short, damaged, of another
 // version or that holds what the host could not have made is refused whole.
+// A file of version 2, written before views and attributes were kept, still
+// opens: its elements on the floor plan, an empty section view for each
+// section marker, and the attributes of a new project.
 #pragma once
 
 #include <map>
@@ -18,6 +22,7 @@
 
 #include "ElementDatabase.h"
 #include "Model3D.h"
+#include "SimAttributes.h"
 #include "SimLibraries.h"
 #include "SimParams.h"
 #include "SimProjectData.h"
@@ -34,9 +39,12 @@ struct ProjectContents {
     std::vector<SectionService::WrittenSection> sections;
     // The embedded library's files by name, with their bytes.
     std::map<std::string, std::string> embeddedFiles;
+    Attributes::Kept attributes = Attributes::Defaults();
 };
 
-constexpr UInt32 kProjectFileVersion = 2;
+constexpr UInt32 kProjectFileVersion = 3;
+// The version before views and attributes were kept, which is still read.
+constexpr UInt32 kProjectFileVersionWithoutViews = 2;
 
 std::string ProjectFileBytes(const ProjectContents& contents);
 

@@ -26,6 +26,14 @@ constexpr Int32 kMaxMenuEntries = 64;
 
 }  // namespace
 
+const std::vector<std::string>& Application::LanguageVersions()
+{
+    // Those the add-on tells apart and those of its own languages.
+    static const std::vector<std::string> versions = {"INT", "GER", "AUT", "NOR", "ITA",
+                                                      "FRA", "SPA", "JAP", "RUS"};
+    return versions;
+}
+
 GSErrCode Application::Log(const std::string& line, GSErrCode code)
 {
     host.Log().Add(line + ": " + ResultText(code));

@@ -29,6 +29,8 @@ public:
 
     // The language version the 'APPL' request reports ("INT" until set).
     void SetLanguageVersion(std::string text) { languageVersion = std::move(text); }
+    // The language versions the host comes in.
+    static const std::vector<std::string>& LanguageVersions();
 
     const std::vector<Menu>& Menus() const { return menus; }
     // A menu's texts as the host shows them: its list's entries from 1 up to

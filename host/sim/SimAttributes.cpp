@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <set>
 
 #include "APIErrors.h"
 #include "HostSim.h"
@@ -27,15 +29,64 @@ GSHandle CopyToHandle(Memory& memory, const std::vector<Item>& items)
     return handle;
 }
 
+// The host's pens are numbered from 1 to this.
+constexpr Int32 kPenCount = 255;
+
+// Twice the signed area of the polygon; not finite for a point that is not.
+double TwiceArea(const std::vector<API_Coord>& polygon)
+{
+    double area = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const API_Coord& a = polygon[i];
+        const API_Coord& b = polygon[(i + 1) % polygon.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area;
+}
+
+void PutPen(Attributes::Kept& table, Int32 index, double red, double green, double blue)
+{
+    Attributes::Entry& pen = table[API_PenAttrID][index];
+    pen.name = "Pen " + std::to_string(index);
+    pen.rgb = {red, green, blue};
+}
+
+void PutLineType(Attributes::Kept& table, Int32 index, Attributes::LineType lineType)
+{
+    Attributes::Entry& entry = table[API_LinetypeAttrID][index];
+    entry.name = lineType.name;
+    entry.lineType = std::move(lineType);
+}
+
+void PutFill(Attributes::Kept& table, Int32 index, const std::string& name,
+             const std::array<UInt8, 8>& pattern, Int32 kind)
+{
+    Attributes::Entry& fill = table[API_FilltypeAttrID][index];
+    fill.name = name;
+    fill.pattern = pattern;
+    fill.fillKind = kind;
+}
+
+void PutMaterial(Attributes::Kept& table, Int32 index, const std::string& name, double red,
+                 double green, double blue)
+{
+    Attributes::Entry& material = table[API_MaterialAttrID][index];
+    material.name = name;
+    material.rgb = {red, green, blue};
+}
+
 }  // namespace
 
-Attributes::Attributes(HostSim& owner) : host(owner)
+Attributes::Attributes(HostSim& owner) : host(owner), entries(Defaults()) {}
+
+Attributes::Kept Attributes::Defaults()
 {
+    Kept table;
     // A palette that tells pens apart: pen 1 black, each next pen's hue a
     // golden angle on from the last one's, in three shades, so that pens
     // close in number are far apart in colour.
-    SetPen(1, 0, 0, 0);
-    for (Int32 pen = 2; pen <= 255; ++pen) {
+    PutPen(table, 1, 0, 0, 0);
+    for (Int32 pen = 2; pen <= kPenCount; ++pen) {
         const double hue = std::fmod(pen * 0.6180339887498949, 1.0) * 6.0;
         const double value = 0.95 - 0.25 * double(pen % 3);
         const double saturation = 0.85;
@@ -46,13 +97,67 @@ Attributes::Attributes(HostSim& owner) : host(owner)
         const double rgb[6][3] = {{value, u, p}, {q, value, p}, {p, value, u},
                                   {p, q, value}, {u, p, value}, {value, p, q}};
         const double* c = rgb[std::clamp(sector, 0, 5)];
-        SetPen(pen, c[0], c[1], c[2]);
+        PutPen(table, pen, c[0], c[1], c[2]);
     }
     LineType solid;
     solid.name = "Solid Line";
-    SetLineType(1, solid);
-    SetFill(1, "Solid Fill", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, APIFill_Solid);
-    SetMaterial(1, "Generic", 0.7, 0.7, 0.7);
+    PutLineType(table, 1, solid);
+    PutFill(table, 1, "Solid Fill", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+            APIFill_Solid);
+    PutMaterial(table, 1, "Generic", 0.7, 0.7, 0.7);
+    return table;
+}
+
+bool Attributes::Check(const Kept& table, std::string* fault)
+{
+    auto refuse = [fault](std::string why) {
+        *fault = std::move(why);
+        return false;
+    };
+    auto finite = [](std::initializer_list<double> numbers) {
+        return std::all_of(numbers.begin(), numbers.end(),
+                           [](double n) { return std::isfinite(n); });
+    };
+    auto colour = [](const API_RGBColor& rgb) {
+        const std::initializer_list<double> parts{rgb.f_red, rgb.f_green, rgb.f_blue};
+        return std::all_of(parts.begin(), parts.end(), [](double c) { return c >= 0 && c <= 1; });
+    };
+    for (const auto& [type, list] : table) {
+        if (!Holds(type))
+            return refuse("an attribute is of an unknown type " + std::to_string(type));
+        std::set<std::string> profileNames;
+        for (const auto& [index, entry] : list) {
+            const std::string which =
+                "the attribute " + std::to_string(index) + " of type " + std::to_string(type);
+            if (index < 1 || (type == API_PenAttrID && index > kPenCount))
+                return refuse(which + " has no index of the host's");
+            if ((type == API_PenAttrID || type == API_MaterialAttrID) && !colour(entry.rgb))
+                return refuse(which + " has no colour");
+            const LineType& line = entry.lineType;
+            if (type == API_LinetypeAttrID &&
+                (line.kind < APILine_SolidLine || line.kind > APILine_SymbolLine ||
+                 !finite({line.defineScale, line.period, line.height})))
+                return refuse(which + " is no line type");
+            for (const API_DashItems& dash : line.dashes)
+                if (!finite({dash.dash, dash.gap})) return refuse(which + " has a broken dash");
+            for (const API_LineItems& item : line.items)
+                if (!finite({item.itemBegPos, item.itemLength, item.begPos.x, item.begPos.y,
+                             item.endPos.x, item.endPos.y, item.radius, item.begAngle,
+                             item.endAngle}))
+                    return refuse(which + " has a broken symbol item");
+            for (const API_ProfileShape& shape : entry.shapes)
+                if (!finite({shape.xMin, shape.yMin, shape.xMax, shape.yMax}))
+                    return refuse(which + " has a broken shape");
+            for (const std::vector<API_Coord>& hatch : entry.hatches) {
+                const double area = TwiceArea(hatch);
+                if (hatch.size() < 3 || !std::isfinite(area) || area == 0)
+                    return refuse(which + " has a hatch without an area");
+            }
+            if (type == API_ProfileAttrID && !profileNames.insert(entry.name).second)
+                return refuse("two profiles are named \"" + entry.name + "\"");
+        }
+    }
+    return true;
 }
 
 const HostAttributeTable& Attributes::Table()
@@ -75,25 +180,18 @@ std::map<Int32, Attributes::Entry>* Attributes::Of(Int32 typeID)
 
 void Attributes::SetPen(Int32 index, double red, double green, double blue)
 {
-    Entry& pen = entries[API_PenAttrID][index];
-    pen.name = "Pen " + std::to_string(index);
-    pen.rgb = {red, green, blue};
+    PutPen(entries, index, red, green, blue);
 }
 
 void Attributes::SetLineType(Int32 index, LineType lineType)
 {
-    Entry& entry = entries[API_LinetypeAttrID][index];
-    entry.name = lineType.name;
-    entry.lineType = std::move(lineType);
+    PutLineType(entries, index, std::move(lineType));
 }
 
 void Attributes::SetFill(Int32 index, const std::string& name, const std::array<UInt8, 8>& pattern,
                          Int32 kind)
 {
-    Entry& fill = entries[API_FilltypeAttrID][index];
-    fill.name = name;
-    fill.pattern = pattern;
-    fill.fillKind = kind;
+    PutFill(entries, index, name, pattern, kind);
 }
 
 Int32 Attributes::HighestIndex(Int32 typeID)
@@ -105,9 +203,7 @@ Int32 Attributes::HighestIndex(Int32 typeID)
 void Attributes::SetMaterial(Int32 index, const std::string& name, double red, double green,
                              double blue)
 {
-    Entry& material = entries[API_MaterialAttrID][index];
-    material.name = name;
-    material.rgb = {red, green, blue};
+    PutMaterial(entries, index, name, red, green, blue);
 }
 
 void Attributes::SetProfile(Int32 index, const std::string& name,
@@ -130,12 +226,10 @@ Int32 Attributes::AddProfile(const std::string& name, const std::vector<API_Coor
     std::map<Int32, Entry>& profiles = entries[API_ProfileAttrID];
     for (const auto& [index, profile] : profiles)
         if (profile.name == name) return 0;
-    double area = 0;
+    const double area = TwiceArea(polygon);
     API_ProfileShape box{APIProfile_Hatch, 0, 0, 0, 0};
     for (size_t i = 0; i < polygon.size(); ++i) {
         const API_Coord& a = polygon[i];
-        const API_Coord& b = polygon[(i + 1) % polygon.size()];
-        area += a.x * b.y - b.x * a.y;
         box.xMin = i == 0 ? a.x : std::min(box.xMin, a.x);
         box.xMax = i == 0 ? a.x : std::max(box.xMax, a.x);
         box.yMin = i == 0 ? a.y : std::min(box.yMin, a.y);

@@ -1,6 +1,8 @@
 // The project's pens, line types with their definitions, fills,
-// materials and profiles with their shapes, as the host's attribute services hand them out. Layers
-// and fonts live with the element database.
+// materials and profiles with their shapes, as the host's attribute services
+// hand them out. They belong to the project: a project file keeps them, and
+// a new or closed project has the host's defaults. Layers and fonts live
+// with the element database.
 #pragma once
 
 #include <array>
@@ -59,7 +61,9 @@ public:
     GSErrCode Get(API_Attribute* attribute);
     GSErrCode GetDefs(Int32 typeID, Int32 index, API_AttributeDef* defs);
 
-private:
+    // One attribute; of its fields, those of its type are used: a pen's and
+    // a material's colour, a fill's pattern and kind, a line type's
+    // definition, a profile's shapes and hatches.
     struct Entry {
         std::string name;
         API_RGBColor rgb{};
@@ -69,12 +73,26 @@ private:
         std::vector<API_ProfileShape> shapes;  // one box per hatch
         std::vector<std::vector<API_Coord>> hatches;
     };
+    // The attributes by type, then index, as a project file keeps them.
+    using Kept = std::map<Int32, std::map<Int32, Entry>>;
+    // What a new project has.
+    static Kept Defaults();
+    const Kept& Saved() const { return entries; }
+    // Replaces the attributes by the table, which Check accepted.
+    void Restore(Kept table) { entries = std::move(table); }
+    // Whether a table from outside holds attributes the host could have
+    // made: known types, indexes from 1 (pens up to 255), finite numbers,
+    // colours from 0 to 1, line types of a known kind, profiles of unique
+    // names whose hatches have an area. Else false with the reason.
+    static bool Check(const Kept& table, std::string* fault);
+
+private:
     const Entry* Profile(Int32 index);
 
     std::map<Int32, Entry>* Of(Int32 typeID);
 
     HostSim& host;
-    std::map<Int32, std::map<Int32, Entry>> entries;  // by type, then index
+    Kept entries;  // by type, then index
 };
 
 }  // namespace sim

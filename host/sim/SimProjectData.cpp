@@ -10,6 +10,7 @@
 #include "IOFiles.h"
 #include "Model3D.h"
 #include "ProjectFile.h"
+#include "SimAttributes.h"
 #include "SimLibraries.h"
 #include "SimNotify.h"
 #include "SimParams.h"
@@ -193,6 +194,7 @@ ProjectContents ProjectStore::Contents()
     contents.libraries = host.Libs().Saved();
     contents.partParams = host.Params().AllPartParams();
     contents.sections = host.Sections().Saved();
+    contents.attributes = host.Attrs().Saved();
     return contents;
 }
 
@@ -228,6 +230,7 @@ void ProjectStore::Adopt(ProjectContents contents)
     host.Libs().Restore(std::move(contents.libraries));
     host.Params().RestorePartParams(std::move(contents.partParams));
     host.Sections().Restore(contents.sections);
+    host.Attrs().Restore(std::move(contents.attributes));
     if (!embedded.empty() && !ReplaceFolderFiles(host, embedded, contents.embeddedFiles))
         host.Log().Add("Open: a file of the embedded library cannot be written");
 }
@@ -251,6 +254,7 @@ void ProjectStore::Clear()
     entries.clear();
     host.Elements().Restore({});
     host.Models().RestoreLinks({});
+    host.Attrs().Restore(Attributes::Defaults());
 }
 
 void ProjectStore::NewProject()
@@ -267,6 +271,20 @@ GSErrCode ProjectStore::SaveProject(const GS::UniString& path)
     host.Log().Add("User saves the project as " + path.ToUtf8());
     lastFault.clear();
     if (!projectOpen) return Refuse("Save", "no project is open", APIERR_GENERAL);
+    // The host writes into a folder that exists; it makes none. A drive
+    // always exists.
+    const std::string file = path.ToUtf8();
+    const size_t slash = file.rfind('\\');
+    if (slash != std::string::npos && slash > 2) {
+        const std::string folder = file.substr(0, slash);
+        Int32 type = IO::Folder::Missing;
+        if (host.Files().ItemAt(GS::UniString(folder.c_str()), &type) == NoError &&
+            type != IO::Folder::FolderItem)
+            return Refuse("Save",
+                          "its folder " + folder +
+                              (type == IO::Folder::Missing ? " does not exist" : " is no folder"),
+                          IOERR_NOT_FOUND);
+    }
     host.Notify().SendProjectEvent(APINotify_PreSave);
     ProjectContents contents = Contents();
     const std::string embedded = host.Libs().EmbeddedFolder();

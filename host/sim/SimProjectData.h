@@ -3,7 +3,8 @@
 // the life of the project (new, save, open, close) with the project events a
 // host sends around each step. A project file (ProjectFile.h) keeps the whole
 // project; a new or closed project is empty: no elements, the base layer and
-// one story, no data, an empty embedded library, the loaded libraries kept.
+// one story, no views, no data, an empty embedded library, the attributes
+// of a new project, the loaded libraries kept.
 #pragma once
 
 #include <map>

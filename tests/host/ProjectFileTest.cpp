@@ -29,8 +29,9 @@ API_Guid GuidOf(UInt32 n)
 }
 
 // A project with a bit of everything: a mesh with its polygon and level
-// points, a tagged hotspot, two layers, three stories, a link, data of the
-// add-on, a library setup with a part's parameters, a section and a file.
+// points, a tagged hotspot in a worksheet, a section view, two layers, three
+// stories, a link, data of the add-on, a library setup with a part's
+// parameters, a section, a file, and an attribute of each type.
 ProjectContents SmallProject()
 {
     ProjectContents project;
@@ -64,7 +65,10 @@ ProjectContents SmallProject()
     hotspot.userPlatform = API_PlatformSignWindows;
     hotspot.userBytes = {'T', 'A', 'G'};
     hotspot.userSize = 120;
+    hotspot.view = 3;
     project.elements.elements.push_back(hotspot);
+    project.elements.worksheets = {{3, u"LV-01", u"Sheet \u00e6"}};
+    project.elements.sectionViews = {{1, {}, {}}};
 
     project.elements.layers = {{1, "Base layer", 0}, {2, "Survey", 4}};
     project.elements.nextLayerIndex = 3;
@@ -89,6 +93,24 @@ ProjectContents SmallProject()
     project.sections.push_back({1, 0x33444200, 0, {'b', 'o', 'd', 'y'}, std::nullopt});
     project.sections.push_back({1, 0x53434432, 1, {}, GS::UniString(u"PRINT 1")});
     project.embeddedFiles["tmpCL.gsm"] = "libpart \"tmpCL\" object\nend\n";
+
+    // Few attributes, so that every byte of them is damaged in turn.
+    sim::Attributes::Kept& attributes = project.attributes;
+    attributes = {};
+    attributes[API_PenAttrID][1] = {"Pen 1", {0.5, 0.25, 1.0}};
+    sim::Attributes::Entry& line = attributes[API_LinetypeAttrID][2];
+    line.name = line.lineType.name = "Dashes";
+    line.lineType.kind = APILine_SymbolLine;
+    line.lineType.toScale = true;
+    line.lineType.period = 1.5;
+    line.lineType.dashes = {{0.5, 0.25}};
+    line.lineType.items = {{APILine_CircItem, 0.1, 0.2, {0.3, 0.4}, {0.5, 0.6}, 0.7, 0.8, 0.9}};
+    attributes[API_FilltypeAttrID][1] = {"Solid Fill", {}, {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0}, 3};
+    attributes[API_MaterialAttrID][4] = {"Grass", {0.1, 0.6, 0.1}};
+    sim::Attributes::Entry& profile = attributes[API_ProfileAttrID][1];
+    profile.name = "V";
+    profile.shapes = {{APIProfile_Hatch, 0, -1, 2, 0}};
+    profile.hatches = {{{0, 0}, {1, -1}, {2, 0}}};
     return project;
 }
 
@@ -116,6 +138,12 @@ TEST(ProjectFileTest, WhatIsWrittenReadsBackTheSame)
               0);
     EXPECT_EQ(read.elements.elements[1].userSize, 120u);
     EXPECT_EQ(read.partParams.at("tmpCL")[0].texts[1], u"b\u00e6");
+    EXPECT_EQ(read.elements.elements[1].view, 3);
+    ASSERT_EQ(read.elements.worksheets.size(), 1u);
+    EXPECT_EQ(read.elements.worksheets[0].name, u"Sheet \u00e6");
+    EXPECT_EQ(read.elements.sectionViews.size(), 1u);
+    EXPECT_EQ(read.attributes.at(API_ProfileAttrID).at(1).hatches[0][1].y, -1.0);
+    EXPECT_EQ(read.attributes.at(API_LinetypeAttrID).at(2).lineType.items[0].endAngle, 0.9);
     ASSERT_TRUE(read.sections[1].text.has_value());
     EXPECT_EQ(read.sections[1].text->ToUtf8(), "PRINT 1");
     EXPECT_EQ(read.embeddedFiles.at("tmpCL.gsm"), project.embeddedFiles.at("tmpCL.gsm"));
@@ -218,6 +246,38 @@ TEST(ProjectFileTest, ContentsTheHostCouldNotHaveMadeAreRefused)
          [](ProjectContents& p) { p.embeddedFiles["..\\..\\Scenario\\x.txt"] = "x"; }},
         {"an embedded file has no plain name",
          [](ProjectContents& p) { p.embeddedFiles[".."] = "x"; }},
+        {"element 2 stands in a view the project lacks",
+         [](ProjectContents& p) { p.elements.worksheets.clear(); }},
+        {"the attribute 256 of type 1 has no index of the host's",
+         [](ProjectContents& p) { p.attributes[API_PenAttrID][256] = {"Pen 256"}; }},
+        {"the attribute 0 of type 6 has no index of the host's",
+         [](ProjectContents& p) { p.attributes[API_MaterialAttrID][0] = {"Zero"}; }},
+        {"the attribute 4 of type 6 has no colour",
+         [](ProjectContents& p) { p.attributes[API_MaterialAttrID][4].rgb.f_green = 1.5; }},
+        {"the attribute 2 of type 3 is no line type",
+         [](ProjectContents& p) { p.attributes[API_LinetypeAttrID][2].lineType.kind = 7; }},
+        {"the attribute 2 of type 3 has a broken dash",
+         [](ProjectContents& p) {
+             p.attributes[API_LinetypeAttrID][2].lineType.dashes[0].gap = INFINITY;
+         }},
+        {"the attribute 2 of type 3 has a broken symbol item",
+         [](ProjectContents& p) {
+             p.attributes[API_LinetypeAttrID][2].lineType.items[0].radius = NAN;
+         }},
+        {"the attribute 1 of type 10 has a broken shape",
+         [](ProjectContents& p) { p.attributes[API_ProfileAttrID][1].shapes[0].xMax = NAN; }},
+        {"the attribute 1 of type 10 has a hatch without an area",
+         [](ProjectContents& p) {
+             p.attributes[API_ProfileAttrID][1].hatches[0][1] = {1, 0};
+         }},
+        {"the attribute 1 of type 10 has a hatch without an area",
+         [](ProjectContents& p) { p.attributes[API_ProfileAttrID][1].hatches[0].resize(2); }},
+        {"an attribute is of an unknown type 99",
+         [](ProjectContents& p) { p.attributes[99][1] = {"Nothing"}; }},
+        {"two profiles are named \"V\"",
+         [](ProjectContents& p) {
+             p.attributes[API_ProfileAttrID][2] = p.attributes[API_ProfileAttrID][1];
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -253,6 +313,13 @@ TEST(ProjectFileTest, TheSeedWithAPlacedObjectGivesItsParameters)
     ProjectContents contents;
     std::string fault;
     ASSERT_TRUE(sim::ReadProjectFile(bytes, &contents, &fault)) << fault;
+    // It was saved before views and attributes were kept: its elements stand
+    // on the floor plan and it has the attributes of a new project.
+    EXPECT_EQ(bytes[10], char(sim::kProjectFileVersionWithoutViews));
+    for (const ElementDatabase::SavedElement& element : contents.elements.elements)
+        EXPECT_EQ(element.view, 0);
+    EXPECT_EQ(contents.attributes.at(API_PenAttrID).size(), 255u);
+    EXPECT_EQ(contents.attributes.count(API_ProfileAttrID), 0u);
     std::vector<sim::PartParam> params;
     sim::HostSim host;
     for (const ElementDatabase::SavedElement& element : contents.elements.elements) {

@@ -15,6 +15,7 @@
 #include "IOFiles.h"
 #include "Model3D.h"
 #include "ProjectFile.h"
+#include "SimAttributes.h"
 #include "SimLibraries.h"
 #include "SimParams.h"
 #include "SimSections.h"
@@ -65,6 +66,7 @@ sim::ProjectContents Snapshot(sim::HostSim& host)
     contents.libraries = host.Libs().Saved();
     contents.partParams = host.Params().AllPartParams();
     contents.sections = host.Sections().Saved();
+    contents.attributes = host.Attrs().Saved();
     std::vector<std::string> names;
     EXPECT_TRUE(host.Files().FileNames(GS::UniString(kEmbedded), &names));
     for (const std::string& name : names) {
@@ -92,6 +94,17 @@ void ExpectSameProject(const sim::ProjectContents& a, const sim::ProjectContents
         EXPECT_EQ(x.userFlags, y.userFlags);
         EXPECT_EQ(x.userBytes, y.userBytes);
         EXPECT_EQ(x.userSize, y.userSize);
+        EXPECT_EQ(x.view, y.view);
+    }
+    for (const auto& [views, others] :
+         {std::pair(&a.elements.worksheets, &b.elements.worksheets),
+          std::pair(&a.elements.sectionViews, &b.elements.sectionViews)}) {
+        ASSERT_EQ(views->size(), others->size());
+        for (size_t i = 0; i < views->size(); ++i) {
+            EXPECT_EQ((*views)[i].index, (*others)[i].index);
+            EXPECT_EQ((*views)[i].ref, (*others)[i].ref);
+            EXPECT_EQ((*views)[i].name, (*others)[i].name);
+        }
     }
     ASSERT_EQ(a.elements.layers.size(), b.elements.layers.size());
     for (size_t i = 0; i < a.elements.layers.size(); ++i) {
@@ -117,6 +130,9 @@ void ExpectSameProject(const sim::ProjectContents& a, const sim::ProjectContents
     libraryA.sections = a.sections;
     libraryB.partParams = b.partParams;
     libraryB.sections = b.sections;
+    // And the attributes, profiles among them.
+    libraryA.attributes = a.attributes;
+    libraryB.attributes = b.attributes;
     EXPECT_EQ(sim::ProjectFileBytes(libraryA), sim::ProjectFileBytes(libraryB));
     EXPECT_EQ(a.embeddedFiles, b.embeddedFiles);
     ASSERT_EQ(a.data.size(), b.data.size());
@@ -136,9 +152,11 @@ GSHandle HandleOf(sim::HostSim& host, const std::vector<T>& items)
     return handle;
 }
 
-// The host as a project needs it: an embedded library among the loaded ones.
+// The host as a project needs it: an embedded library among the loaded ones,
+// and the folder the project is saved in.
 void SetUpLibraries(sim::HostSim& host)
 {
+    ASSERT_TRUE(host.Files().MakeFolders(GS::UniString(u"C:\\Projects")));
     ASSERT_EQ(host.Files().CreateFolder(GS::UniString(u"C:\\Project")), NoError);
     ASSERT_EQ(host.Files().CreateFolder(GS::UniString(kEmbedded)), NoError);
     host.Libs().SetLoaded({"C:\\Lib", kEmbedded});
@@ -148,7 +166,8 @@ void SetUpLibraries(sim::HostSim& host)
 // A project with what a terrain job leaves: a mesh with its polygon,
 // heights and a level point, a tagged survey point on a layer of its own,
 // an object with array parameters linked to the mesh, stories, the add-on's
-// data and a library part the add-on made in the embedded library.
+// data, a library part the add-on made in the embedded library, a point in
+// a worksheet, a section marker with its view and a profile.
 void BuildProject(sim::HostSim& host)
 {
     sim::ElementDatabase& db = host.Elements();
@@ -232,6 +251,18 @@ void BuildProject(sim::HostSim& host)
     script.type = HostRequestCode("3DSC");
     script.text = GS::UniString(u"BODY -1");
     ASSERT_NE(host.Sections().WritePart(kEmbedded, "tmpCL", {params, script}), 0);
+
+    API_DatabaseInfo sheet{};
+    sheet.typeID = APIWind_Worksheet;
+    sheet.index = db.AddWorksheet(u"LV-01", u"Sheet");
+    ASSERT_EQ(db.Database(APIDb_ChangeDatabase, &sheet, nullptr), NoError);
+    point.hotspot.position = {1, 2};
+    ASSERT_EQ(db.CreateElement(&point, nullptr), NoError);
+    API_DatabaseInfo floorPlan{};
+    floorPlan.typeID = APIWind_FloorPlan;
+    ASSERT_EQ(db.Database(APIDb_ChangeDatabase, &floorPlan, nullptr), NoError);
+    ASSERT_TRUE(db.AddSectionMarker({0, 0}, {10, 0}));
+    ASSERT_EQ(host.Attrs().AddProfile("V", {{0, 0}, {1, -1}, {2, 0}}), 1);
 }
 
 // An empty project, with the libraries the host loads.
@@ -246,6 +277,9 @@ void ExpectEmptyProject(sim::HostSim& host)
     EXPECT_TRUE(empty.data.empty());
     EXPECT_TRUE(empty.embeddedFiles.empty());
     EXPECT_TRUE(empty.sections.empty());
+    EXPECT_TRUE(empty.elements.worksheets.empty());
+    EXPECT_TRUE(empty.elements.sectionViews.empty());
+    EXPECT_EQ(host.Attrs().ProfileName(1), nullptr);
     EXPECT_EQ(empty.partParams.count("tmpCL"), 0u);
     EXPECT_EQ(empty.libraries.loaded, (std::vector<std::string>{"C:\\Lib", kEmbedded}));
     EXPECT_EQ(host.Elements().UndoStepNames().size(), 0u);
@@ -260,7 +294,9 @@ TEST(SimProjectDataRoundTrip, SaveAndOpenKeepTheWholeProject)
         SetUpLibraries(host);
         BuildProject(host);
         before = Snapshot(host);
-        ASSERT_EQ(before.elements.elements.size(), 3u);
+        ASSERT_EQ(before.elements.elements.size(), 5u);
+        ASSERT_EQ(before.elements.elements[3].view, before.elements.worksheets.at(0).index);
+        ASSERT_EQ(before.elements.sectionViews.size(), 1u);
         ASSERT_EQ(before.embeddedFiles.size(), 1u);
         ASSERT_EQ(before.sections.size(), 1u);
         ASSERT_EQ(host.Project().SaveProject(kProjectPath), NoError);

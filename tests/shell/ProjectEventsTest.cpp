@@ -255,6 +255,7 @@ TEST_F(ProjectEventsTest, SavingAndOpeningCarryTheOffset)
     ASSERT_EQ(HostCatchProjectEvents(APINotify_All, ProjectEventHandler), NoError);
     gProjectOffsetX = 512.25;
     gProjectOffsetY = 37.5;
+    ASSERT_TRUE(host.Files().MakeFolders(GS::UniString(u"C:\\Projects")));
     ASSERT_EQ(host.Project().SaveProject("C:\\Projects\\site.lvproj"), NoError);
 
     host.Project().NewProject();  // a new project keeps the values

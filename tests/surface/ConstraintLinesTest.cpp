@@ -490,6 +490,7 @@ TEST_F(ConstraintLinesTest, EachBatchDeletesWhatAPairwiseScanOfTheWholeProjectDe
     // 10: a project opened from file, holding a crossing no batch reported.
     watched(Line(50.0, 50.0, 55.0, 55.0));
     watched(Line(50.0, 55.0, 55.0, 50.0));
+    ASSERT_TRUE(host.Files().MakeFolders(GS::UniString(u"C:\\Projects")));
     ASSERT_EQ(host.Project().SaveProject("C:\\Projects\\crossing.lvproj"), NoError);
     ASSERT_EQ(host.Project().OpenProject("C:\\Projects\\crossing.lvproj"), NoError);
     expectDrag(grid[3][0], -1.0, 0.0);

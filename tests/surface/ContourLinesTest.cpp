@@ -216,6 +216,7 @@ TEST_F(ContourLinesTest, ACommandOnATerrainWithoutContoursPlacesOneObject)
 // byte for byte the save before the command or after it.
 TEST_F(ContourLinesTest, TheCommandsPartsWaitOnNoDiskAndTheSavesHoldThem)
 {
+    ASSERT_TRUE(host.Files().MakeFolders(GS::UniString(u"C:\\Saved")));
     const auto save = [&] {
         const GS::UniString path(u"C:\\Saved\\project.lvp");
         std::string bytes;

@@ -77,13 +77,14 @@ inline Running Start(const fs::path& work, const fs::path& scenario,
     const fs::path out = work / "stdout.txt";
     const fs::path err = work / "stderr.txt";
     const std::string outFolder = (work / "out").string();
+    const std::string tmp = (work / "tmp").string();
     std::vector<const char*> argv{LV_HOST_PROGRAM};
     for (const std::string& option : options) argv.push_back(option.c_str());
     for (const char* arg : {"--out", outFolder.c_str(), scenario.c_str()}) argv.push_back(arg);
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        setenv("TMPDIR", (work / "tmp").c_str(), 1);
+        setenv("TMPDIR", tmp.c_str(), 1);
         if (fileSizeLimit != 0) {
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -99,16 +100,22 @@ inline Running Start(const fs::path& work, const fs::path& scenario,
     return {child, work};
 }
 
+// What the play that ended in work left, wait its wait status.
+inline Outcome Finished(const fs::path& work, int wait)
+{
+    Outcome outcome;
+    if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
+    outcome.out = ReadAll(work / "stdout.txt");
+    outcome.err = ReadAll(work / "stderr.txt");
+    return outcome;
+}
+
 // Waits for the play to end.
 inline Outcome Finish(const Running& running)
 {
     int wait = 0;
     waitpid(running.child, &wait, 0);
-    Outcome outcome;
-    if (WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
-    outcome.out = ReadAll(running.work / "stdout.txt");
-    outcome.err = ReadAll(running.work / "stderr.txt");
-    return outcome;
+    return Finished(running.work, wait);
 }
 
 // Plays the scenario to its end (see Start).

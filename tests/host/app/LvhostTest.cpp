@@ -158,7 +158,7 @@ TEST_F(LvhostTest, BundledScenariosPlayToTheirEnd)
          {"Menu lomvandor > language = 0x00000000", "Close palette main-palette",
           "Palette main-palette hidden", "Menu lomvandor items: Show Lomvandor Palette"}},
         {"project",
-         {"Save C:\\Projects\\site-3.lvproj = 0x00000000",
+         {"\nSave C:\\Projects\\site-3.lvproj\n",
           "  add-on data \"OFFSET DATA   X: 512.250 Y: 37.500   SHAPE HEIGHT    H: *****\"\n"
           "ReleaseAddon"}},
         {"survey",
@@ -300,6 +300,14 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
         {std::string(kStart) + "project-file C:\\p.lvproj\nsave C:\\Users\n", 1,
          "line 5: cannot save C:\\Users: it is a folder"},
         {std::string(kStart) + "save \"C:\\Output\\a b.lvproj\n", 1, "line 4: save needs a file"},
+        // The host saves into a folder there is; it makes none.
+        {std::string(kStart) + "save C:\\Output\\Nowhere\\a.lvproj\n", 1,
+         "line 4: cannot save C:\\Output\\Nowhere\\a.lvproj: its folder C:\\Output\\Nowhere "
+         "does not exist\n"},
+        // The host comes in language versions of its own.
+        {"host-version XYZ\n" + std::string(kStart), 1,
+         "line 1: host-version names no language version \"XYZ\"; the host comes in INT, GER, "
+         "AUT, NOR"},
         // Names: of a palette, an item, a dialog, a menu; and the hint for
         // an answer that comes too late.
         {std::string(kStart) + "choose lomvandor show-lomvandor-palette\nclick main-palette none\n",
@@ -362,6 +370,48 @@ TEST_F(LvhostTest, ScenarioFaultsNameTheirLineAndFailTheRun)
         }
         EXPECT_TRUE(SandboxGone());
     }
+}
+
+// What the host did is said as a sentence; what it was asked again, when it
+// does it once, is told.
+TEST_F(LvhostTest, ProjectLinesAndASecondHandoverAreToldAsTheHostSeesThem)
+{
+    const Outcome outcome =
+        Run({"--out", work.string(),
+             Scenario(std::string(kStart) +
+                      "handover\nsave C:\\Output\\a.lvproj\nopen C:\\Output\\a.lvproj\nrelease\n")
+                 .string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("SetImportedFuncAddrs: service table handed over\n"
+                               "RegisterAddonMenu = 0x00000000\nInitializeAddon = 0x00000000\n"
+                               "SetImportedFuncAddrs: the service table was handed over already\n"
+                               "Save C:\\Output\\a.lvproj\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\nOpen C:\\Output\\a.lvproj\n"), std::string::npos) << outcome.out;
+    EXPECT_TRUE(fs::exists(work / "a.lvproj"));
+}
+
+// A profile is the project's: a new project has none of the last one's, and
+// an opened one has its own again.
+TEST_F(LvhostTest, AProfileGoesAndComesWithItsProject)
+{
+    const Outcome outcome =
+        Run({"--out", work.string(),
+             Scenario(std::string(kStart) +
+                      "profile V 0 0 1 -1 2 0\nsave C:\\Output\\v.lvproj\nclose\nnew\n"
+                      "profile V 0 0 1 -2 2 0\nopen C:\\Output\\v.lvproj\nprofile W 0 0 1 -1 2 0\n"
+                      "profile V 0 0 1 -1 2 0\nrelease\n")
+                 .string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.out.find("Profile 1 \"V\" made: 3 points, x 0.000 to 2.000, y -2.000 to "
+                               "0.000\nOpen C:\\Output\\v.lvproj\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("Profile 2 \"W\" made"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.err.find("line 11: profile \"V\": a profile of that name exists"),
+              std::string::npos)
+        << outcome.err;
 }
 
 // An input nobody answered is told by what the add-on asked (its prompt) and
