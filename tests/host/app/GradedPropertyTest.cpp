@@ -24,7 +24,7 @@
 // ground give the printed volumes within 0.05 % (or 0.5 m3: fill and cut
 // apart where no two links change one point, else their difference); and
 // the contour lines of both plans follow their triangles, none inside a
-// level platform.
+// level platform, no piece of them shorter than 1 mm (a dot).
 //
 // Running it:
 //   build/tests/test_host_app --gtest_filter='GradedPropertyTest.*'
@@ -1718,8 +1718,11 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     // The contour lines on the graded plan, and none inside a level
     // platform that no later body covers.
     o.contours = ContourFaults(graded, LevelsOver(graded, 5.0));
+    for (const std::string& piece : ShortPieces(graded, 1e-3)) o.contours.push_back(piece);
     for (const std::string& fault : ContourFaults(ground, LevelsOver(ground, 5.0)))
         o.contours.push_back("bare terrain: " + fault);
+    for (const std::string& piece : ShortPieces(ground, 1e-3))
+        o.contours.push_back("bare terrain: " + piece);
     o.insidePlatform =
         PiecesInsidePlatforms(graded, graded.originX - ox, graded.originY - oy, groundSet, bodies);
     return o;
