@@ -9,15 +9,17 @@
 // the grid sample's.
 //
 // Each case is a scenario played through the host program with
-// --raw --plan-triangles: a plan of the bare terrain, the earthworks, the
-// calculation, a plan of the graded terrain. The oracle here knows nothing
+// --raw --plan-triangles: a plan of the bare terrain, the earthworks (a
+// plan before each but the first), the calculation, a plan of the graded
+// terrain. The oracle here knows nothing
 // of the code that grades: the ground is the bare plan's triangles; each
 // body is written again from its parameters' meaning (the outline, level
 // and section the user typed, the edges and paths where the plan draws
-// them, their heights measured here on the terrain as the earthworks laid
-// before graded it, off it at the outline's nearest point) and the links
-// are applied in the order they were made: a cut link takes the ground down
-// to the body's cut surface, a fill link up to its fill surface. It is
+// them, their heights measured here on the terrain where they were laid, as
+// the plan drew it just before, off it at the outline's nearest point) and
+// the links are applied in the order they were made: a cut link takes the
+// ground down to the body's cut surface, a fill link up to its fill
+// surface. It is
 // evaluated on a grid of 0.125 m wherever a body can reach and 0.25 m
 // elsewhere, and the graded plan must lie within 1 cm of it everywhere (on
 // cores, on slopes, on the ground; within 1.6 cm of an upright side at any
@@ -883,7 +885,10 @@ std::string ScenarioText(const Terrain& terrain, const std::vector<Earthwork>& e
                 "\nshift-click mesh 1\nanswer curb-settings type height " + Fixed(c.height, 2) +
                 " click ok\npoint" + Coordinates({c.side}) + "\nclick earthmoving-palette curb\n";
     DialogState state;
-    for (const Earthwork& e : earthworks) text += Lines(e, &state);
+    // A plan before each earthwork but the first: the terrain it measures.
+    for (const Earthwork& e : earthworks)
+        text += (&e == &earthworks.front() ? "" : "plan C:\\Output\\before-" + e.id + ".svg\n") +
+                Lines(e, &state);
     // The last one dragged by its result object, the last object laid but
     // the contour lines placed anew after it: its other objects go along.
     const Earthwork& last = earthworks.back();
@@ -1724,35 +1729,34 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     auto near = [](const planreading::XY& a, P2 b) {
         return std::hypot(a.x - b.x, a.y - b.y) < 1e-3;
     };
-    // The terrain where an element measures it, as the links laid before it
-    // graded it: off the terrain the height of the outline's nearest point.
-    const std::vector<std::array<P3, 2>> outlineEdges = groundSet.Outline();
+    // The terrain where an element measures it: the model the plan drew
+    // just before it was laid (the bare ground for the first); off it the
+    // height of the outline's nearest point.
+    std::unique_ptr<TriSet> before;
+    std::vector<std::array<P3, 2>> outlineEdges;
     auto measured = [&](double x, double y) {
-        double z = groundSet.Z(x, y);
-        if (std::isnan(z)) {
-            double best = kInf;
-            P2 at{x, y};
-            for (const auto& [a, b] : outlineEdges) {
-                double t = 0;
-                const double d = PointToSegment(x, y, a, b, &t);
-                if (d < best)
-                    best = d, at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)},
-                    z = a.z + t * (b.z - a.z);
-            }
-            x = at.x, y = at.y;
-        }
-        const Box spot{x - 0.05, y - 0.05, x + 0.05, y + 0.05};
-        for (const auto& body : bodies) {
-            if (!body->Prepare(spot, -1e9, 1e9)) continue;
-            const Surfaces sf = body->At(x, y);
-            if (body->cuts) z = std::min(z, sf.cut);
-            if (body->fills) z = std::max(z, sf.fill);
+        double z = before->Z(x, y);
+        if (!std::isnan(z)) return z;
+        double best = kInf;
+        for (const auto& [a, b] : outlineEdges) {
+            double t = 0;
+            const double d = PointToSegment(x, y, a, b, &t);
+            if (d < best) best = d, z = a.z + t * (b.z - a.z);
         }
         return z;
     };
     for (const Earthwork& e : earthworks) {
         std::vector<P2> line;
         for (const P2& p : e.line) line.push_back(local(p));
+        if (&e == &earthworks.front()) {
+            before = std::make_unique<TriSet>(ground, 0, 0, 8.0);
+        } else {
+            const PlanContours plan =
+                planreading::ReadTerrain(ReadFile(folder / "out" / ("before-" + e.id + ".svg")));
+            if (plan.triangles.empty()) return o.failure = "no plan before " + e.id, o;
+            before = std::make_unique<TriSet>(plan, plan.originX - ox, plan.originY - oy, 8.0);
+        }
+        outlineEdges = before->Outline();
         switch (e.kind) {
             case Kind::Plateau:
             case Kind::SlopedPlateau: {
