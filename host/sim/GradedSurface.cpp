@@ -821,6 +821,8 @@ void Refinement::InsertLines()
         std::vector<std::vector<API_Coord3D>> lines = body->BendLines();
         std::vector<StepPiece> stepPieces;
         for (const auto& crease : body->Creases()) lines.push_back(crease);
+        // The lines halving a turn, by their place in lines.
+        std::vector<size_t> halving;
         // Each ray as far as the links change the ground along it, and on
         // past a stretch where they leave it (a slope above a dip) where
         // the height steps across it again (a road's end line, where its
@@ -839,6 +841,7 @@ void Refinement::InsertLines()
                          RayExit(ray.from.x, ray.from.y, ray.ux, ray.uy, 2 * kStepOffset));
             const auto stretch = [&] {
                 const double end = last + kRayStep;
+                if (ray.halving) halving.push_back(lines.size());
                 lines.push_back(
                     {{ray.from.x + first * ray.ux, ray.from.y + first * ray.uy, ray.from.z},
                      {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
@@ -935,7 +938,8 @@ void Refinement::InsertLines()
                 k = last + 1;
             }
         }
-        for (const auto& line : lines) {
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const auto& line = lines[l];
             // Runs of the line: where the height steps across it, its two
             // offsets; elsewhere the line itself.
             const double steepest = std::max(body->Steepest(true), body->Steepest(false));
@@ -1005,7 +1009,11 @@ void Refinement::InsertLines()
                     const int left = bodyThere(mx + e * nx, my + e * ny);
                     const int right = bodyThere(mx - e * nx, my - e * ny);
                     StepPiece piece{a, b, nx, ny, {kStepOffset, -kStepOffset}, {}, {}};
-                    if (left != right) piece.side = {kStepBeside, -kStepBeside};
+                    // Across a line halving a turn the step lies on the
+                    // line itself, each side's slope running up to it.
+                    if (left != right ||
+                        std::find(halving.begin(), halving.end(), l) != halving.end())
+                        piece.side = {kStepBeside, -kStepBeside};
                     for (int k = 0; k < 2; ++k) {
                         piece.from[size_t(k)] = {a.x + piece.side[size_t(k)] * nx,
                                                  a.y + piece.side[size_t(k)] * ny, 0};

@@ -526,7 +526,7 @@ void PartBody::AddTurnRays(const std::vector<API_Coord3D>& path)
         const double side = turn > 0 ? 1.0 : -1.0;
         const double ux = side * (-u.y - v.y), uy = side * (u.x + v.x);
         const double length = std::hypot(ux, uy);
-        if (length > 0) rays.push_back({nodes[i + 1], ux / length, uy / length});
+        if (length > 0) rays.push_back({nodes[i + 1], ux / length, uy / length, true});
     }
 }
 
@@ -563,7 +563,7 @@ void PartBody::AddRays(const std::vector<API_Coord3D>& ring, const std::vector<c
         } else if (angle < -1e-9) {
             if (!sloped[before] || !sloped[i]) continue;
             const double ux = ax + bx, uy = ay + by, length = std::hypot(ux, uy);
-            if (length > 0) rays.push_back({ring[i], ux / length, uy / length});
+            if (length > 0) rays.push_back({ring[i], ux / length, uy / length, true});
         } else if (sloped[before] != sloped[i] ||
                    std::fabs(Grade(ring[before], ring[i]) - Grade(ring[i], ring[(i + 1) % n])) >
                        kGradeBend) {

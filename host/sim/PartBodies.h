@@ -74,6 +74,9 @@ public:
     struct Ray {
         API_Coord3D from;
         double ux, uy;
+        // A line halving a turn: where the height steps across it, the
+        // step lies on it exactly, as on a border.
+        bool halving = false;
     };
     const std::vector<Ray>& Rays() const { return rays; }
     // Lines outside the core, within reach of it, where the border part

@@ -316,6 +316,40 @@ std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vect
     return faults;
 }
 
+std::vector<std::string> ShortPieces(const PlanContours& plan, double shortest)
+{
+    std::vector<std::string> pieces;
+    for (const auto& [level, segments] : plan.levels) {
+        // The segments joined at their ends, a piece each.
+        std::map<std::pair<double, double>, size_t> ends;
+        std::vector<size_t> parent(segments.size());
+        const std::function<size_t(size_t)> root = [&](size_t s) {
+            return parent[s] == s ? s : parent[s] = root(parent[s]);
+        };
+        for (size_t s = 0; s < segments.size(); ++s) {
+            parent[s] = s;
+            for (const size_t k : {0u, 2u}) {
+                const auto [at, fresh] =
+                    ends.emplace(std::pair{segments[s][k], segments[s][k + 1]}, s);
+                if (!fresh) parent[root(s)] = root(at->second);
+            }
+        }
+        std::map<size_t, double> lengths;
+        for (size_t s = 0; s < segments.size(); ++s)
+            lengths[root(s)] +=
+                std::hypot(segments[s][2] - segments[s][0], segments[s][3] - segments[s][1]);
+        for (const auto& [s, length] : lengths)
+            if (length < shortest) {
+                std::ostringstream text;
+                text << "level " << level << ": a piece " << length << " m long near "
+                     << (segments[s][0] + segments[s][2]) / 2 << ", "
+                     << (segments[s][1] + segments[s][3]) / 2;
+                pieces.push_back(text.str());
+            }
+    }
+    return pieces;
+}
+
 double PlanTerrainZ(const PlanContours& plan, double x, double y)
 {
     for (const PlanTriangle& t : plan.triangles) {

@@ -39,6 +39,11 @@ bool ReadPlanContours(const std::string& svg, PlanContours* plan, std::string* p
 // a few lines; empty when it holds.
 std::vector<std::string> ContourFaults(const PlanContours& plan, const std::vector<double>& levels);
 
+// The contour pieces (segments joined where their ends meet) shorter than
+// shortest, each as its level and the middle of its first segment: a piece
+// far shorter than a pen's width shows as a dot.
+std::vector<std::string> ShortPieces(const PlanContours& plan, double shortest);
+
 // The multiples of step that some triangle spans: the levels a contour
 // object over the whole range draws.
 std::vector<double> LevelsOver(const PlanContours& plan, double step);

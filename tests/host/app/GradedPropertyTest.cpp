@@ -1,18 +1,25 @@
 // The graded terrain against its definition, on earthworks a seeded
 // generator lays out as a user would: plateaus level and sloped, roads and
 // railways of two to eight legs with sharp turns, sidewalks, ditches of
-// several legs, two or three of them overlapping in either order, some
-// running over the terrain's outline, on the survey terrain and on the
-// grid sample's.
+// several legs and of varied sections, some of a section drawn in the
+// profile manager, two or three of them overlapping in either order, some
+// running over the terrain's outline, now and then curbs laid first (the
+// terrain cuts them: no height changes) and the last road or railway
+// dragged once laid (it keeps its heights), on the survey terrain and on
+// the grid sample's.
 //
 // Each case is a scenario played through the host program with
-// --raw --plan-triangles: a plan of the bare terrain, the earthworks, the
-// calculation, a plan of the graded terrain. The oracle here knows nothing
+// --raw --plan-triangles: a plan of the bare terrain, the earthworks (a
+// plan before each but the first), the calculation, a plan of the graded
+// terrain. The oracle here knows nothing
 // of the code that grades: the ground is the bare plan's triangles; each
-// body is written again from its parameters' meaning (the outline and level
-// the user typed, the edges and path heights the plan draws) and the links
-// are applied in the order they were made: a cut link takes the ground down
-// to the body's cut surface, a fill link up to its fill surface. It is
+// body is written again from its parameters' meaning (the outline, level
+// and section the user typed, the edges and paths where the plan draws
+// them, their heights measured here on the terrain where they were laid, as
+// the plan drew it just before, off it at the outline's nearest point) and
+// the links are applied in the order they were made: a cut link takes the
+// ground down to the body's cut surface, a fill link up to its fill
+// surface. It is
 // evaluated on a grid of 0.125 m wherever a body can reach and 0.25 m
 // elsewhere, and the graded plan must lie within 1 cm of it everywhere (on
 // cores, on slopes, on the ground; within 1.6 cm of an upright side at any
@@ -24,7 +31,7 @@
 // ground give the printed volumes within 0.05 % (or 0.5 m3: fill and cut
 // apart where no two links change one point, else their difference); and
 // the contour lines of both plans follow their triangles, none inside a
-// level platform.
+// level platform, no piece of them shorter than 1 mm (a dot).
 //
 // Running it:
 //   build/tests/test_host_app --gtest_filter='GradedPropertyTest.*'
@@ -557,6 +564,59 @@ protected:
     double half, rise;
 };
 
+// A ditch of a drawn section: with q the nearest path point and s the
+// distance to it (positive left of the path), C = z(q) + y(s), y the
+// section's underside, none beyond the section's sides nor past the path's
+// ends (cut off square). The path's heights are those of the ground the
+// section's origin stands on.
+class ProfileDitchBody : public Body {
+public:
+    ProfileDitchBody(const std::vector<P3>& path, std::vector<P2> underside)
+        : underside(std::move(underside))
+    {
+        fills = false;
+        SetBorder({Part{path, 0, 0}});
+        double deepest = 0;
+        for (const P2& u : this->underside) deepest = std::min(deepest, u.y);
+        low += deepest;
+        margin = std::max(-this->underside.front().x, this->underside.back().x);
+    }
+
+protected:
+    bool Design(double, double, double*) const override { return false; }
+    Surfaces Slope(double x, double y) const override
+    {
+        double best = kInf, zq = 0, along = 0;
+        int nearest = -1;
+        for (size_t i : candidates) {
+            double t = 0;
+            const double d = PointToSegment(x, y, segments[i].a, segments[i].b, &t);
+            if (d < best)
+                best = d, zq = segments[i].a.z + t * (segments[i].b.z - segments[i].a.z),
+                nearest = int(i), along = t;
+        }
+        Surfaces out;
+        out.nearest = nearest;
+        if (nearest < 0) return out;
+        const Segment& g = segments[size_t(nearest)];
+        const double dx = g.b.x - g.a.x, dy = g.b.y - g.a.y;
+        const double dot = (x - g.a.x) * dx + (y - g.a.y) * dy;
+        if ((g.index == 0 && along == 0 && dot < 0) ||
+            (g.index + 2 == g.part->line.size() && along == 1 && dot > dx * dx + dy * dy))
+            return out;
+        const double s = dx * (y - g.a.y) - dy * (x - g.a.x) > 0 ? best : -best;
+        for (size_t k = 0; k + 1 < underside.size(); ++k) {
+            const P2 &u = underside[k], &v = underside[k + 1];
+            if (s >= u.x && s <= v.x) {
+                out.cut = zq + u.y + (s - u.x) / (v.x - u.x) * (v.y - u.y);
+                break;
+            }
+        }
+        return out;
+    }
+    std::vector<P2> underside;
+};
+
 // ---- A triangulated surface read from a plan, binned for rasterising.
 
 struct Tri {
@@ -705,6 +765,12 @@ struct Earthwork {
     double cutAngle = 60, fillAngle = 45;  // plateau
     double angles[4] = {60, 45, 60, 45};   // left cut, left fill, right cut, right fill
     P2 side{};                             // a sidewalk's side
+    double top = 3, bottom = 1, depth = 1;  // a ditch's section
+    // A ditch of a section from the profile manager: its underside from
+    // left to right across the drawing (x positive lies left of the line),
+    // its ends on the ground (y 0); empty for the simple section above.
+    std::vector<P2> profile;
+    P2 moved{0, 0};  // dragged by this once laid
 };
 
 std::string Fixed(double v, int digits = 3)
@@ -725,6 +791,15 @@ std::string Coordinates(const std::vector<P2>& points)
 // next: what the scenario has set so far.
 struct DialogState {
     bool sloping = false, secondTrack = false;
+    int profiles = 0;  // made in the profile manager so far
+};
+
+// A curb the user sets along a line on the side pointed at: the terrain
+// cuts it, and it changes no height.
+struct Curb {
+    std::vector<P2> line;
+    P2 side{};
+    double height = 0.15;
 };
 
 std::string Lines(const Earthwork& e, DialogState* state)
@@ -766,10 +841,18 @@ std::string Lines(const Earthwork& e, DialogState* state)
                    "\nshift-click mesh 1\nanswer sidewalk-settings type width " +
                    Fixed(e.width, 1) + " " + id + "point" + Coordinates({e.side}) +
                    "\nclick earthmoving-palette sidewalk\n";
-        case Kind::Ditch:
-            return "click earthmoving-palette polygon\ndraw" + Coordinates(e.line) +
-                   "\nshift-click mesh 1\nanswer ditch-settings " + id +
-                   "click earthmoving-palette ditch\n";
+        case Kind::Ditch: {
+            const std::string line = "click earthmoving-palette polygon\ndraw" +
+                                     Coordinates(e.line) + "\nshift-click mesh 1\n";
+            if (!e.profile.empty())
+                return "profile \"" + e.id + "\"" + Coordinates(e.profile) + "\n" + line +
+                       "answer ditch-settings click profile-from-manager pick profile " +
+                       std::to_string(++state->profiles) + " " + id +
+                       "click earthmoving-palette ditch\n";
+            return line + "answer ditch-settings click simple-geometry type top-width " +
+                   Fixed(e.top, 1) + " type bottom-width " + Fixed(e.bottom, 1) + " type depth " +
+                   Fixed(e.depth, 1) + " " + id + "click earthmoving-palette ditch\n";
+        }
     }
     return {};
 }
@@ -792,12 +875,29 @@ const Terrain& GridTerrain()
     return t;
 }
 
-std::string ScenarioText(const Terrain& terrain, const std::vector<Earthwork>& earthworks)
+std::string ScenarioText(const Terrain& terrain, const std::vector<Earthwork>& earthworks,
+                         const std::vector<Curb>& curbs)
 {
     std::string text =
         terrain.lines + "plan C:\\Output\\ground.svg\nclick main-palette earthmoving\n";
+    for (const Curb& c : curbs)
+        text += "click earthmoving-palette polygon\ndraw" + Coordinates(c.line) +
+                "\nshift-click mesh 1\nanswer curb-settings type height " + Fixed(c.height, 2) +
+                " click ok\npoint" + Coordinates({c.side}) + "\nclick earthmoving-palette curb\n";
     DialogState state;
-    for (const Earthwork& e : earthworks) text += Lines(e, &state);
+    // A plan before each earthwork but the first: the terrain it measures.
+    for (const Earthwork& e : earthworks)
+        text += (&e == &earthworks.front() ? "" : "plan C:\\Output\\before-" + e.id + ".svg\n") +
+                Lines(e, &state);
+    // The last one dragged by its result object, the last object laid but
+    // the contour lines placed anew after it: its other objects go along.
+    const Earthwork& last = earthworks.back();
+    if (last.moved.x != 0 || last.moved.y != 0) {
+        size_t objects = curbs.size();
+        for (const Earthwork& e : earthworks) objects += e.kind == Kind::Ditch ? 2 : 3;
+        text += "deselect\nselect object " + std::to_string(objects) + "\ndrag " +
+                Fixed(last.moved.x) + " " + Fixed(last.moved.y) + "\n";
+    }
     return text +
            "deselect\nclick main-palette parameters\nclick calculation-palette calculate\n"
            "report\nplan C:\\Output\\graded.svg\nrelease\n";
@@ -958,7 +1058,8 @@ Earthwork RandomEarthwork(Random& random, const Site& site, Kind kind, P2 at, do
 }
 
 // A case: one to three earthworks, the later ones laid over the first.
-std::vector<Earthwork> RandomLayout(uint64_t seed, const Site& site, double scale, bool* outline)
+std::vector<Earthwork> RandomLayout(uint64_t seed, const Site& site, double scale, bool* outline,
+                                    std::vector<Curb>* curbs)
 {
     Random random(seed);
     const int count = random.Chance(0.4) ? 1 : random.Int(2, 3);
@@ -972,6 +1073,46 @@ std::vector<Earthwork> RandomLayout(uint64_t seed, const Site& site, double scal
         earthworks.push_back(RandomEarthwork(random, site, kind, here, scale,
                                              site.ground(at.x, at.y), "E" + std::to_string(k + 1)));
     }
+    // Drawn apart, so that every seed keeps its layout: a ditch's section
+    // (its half top, mitred at a turn of 120 degrees, stays within the 3 m
+    // the path keeps on the terrain), now and then upright, or one drawn in
+    // the profile manager; curbs; the last road or railway dragged once
+    // laid, which keeps its heights.
+    Random more(seed * 7919 + 17);
+    const auto tenths = [&more](double a, double b) {
+        return std::round(more.Uniform(a, b) * 10) / 10;
+    };
+    for (Earthwork& e : earthworks)
+        if (e.kind == Kind::Ditch) {
+            e.top = tenths(1.2, 3.0);
+            e.bottom = more.Chance(0.15) ? e.top : tenths(0, e.top - 0.4);
+            e.depth = tenths(0.5, 2.0);
+            // Or a section of the user's own, up to 1.5 m to either side,
+            // its bottom flat or tilted.
+            if (more.Chance(0.35)) {
+                const double right = -tenths(0.8, 1.5), left = tenths(0.8, 1.5);
+                const double deep = -tenths(0.4, 1.5);
+                e.profile = {{right, 0},
+                             {right + tenths(0.2, 0.6), deep},
+                             {left - tenths(0.2, 0.6), deep + tenths(0, 0.4)},
+                             {left, 0}};
+            }
+        }
+    // Now and then a curb or two across the place, laid first.
+    for (int k = more.Chance(0.3) ? more.Int(1, 2) : 0; k > 0; --k) {
+        const P2 from = Along(at, more.Uniform(0, 2 * kPi), more.Uniform(0, 30) * scale);
+        const double heading = more.Uniform(0, 2 * kPi);
+        Curb c;
+        c.line = {from, Along(from, heading, more.Uniform(20, 50) * scale)};
+        c.line.push_back(Along(c.line.back(), heading + more.Uniform(-1, 1), 20 * scale));
+        c.side = Along(from, heading + kPi / 2, 1);
+        c.side = Along(c.side, heading, 2);
+        c.height = tenths(1, 3) / 10;
+        curbs->push_back(c);
+    }
+    Earthwork& last = earthworks.back();
+    if ((last.kind == Kind::Road || last.kind == Kind::Railway) && more.Chance(0.4))
+        last.moved = {std::round(more.Uniform(-12, 12)), std::round(more.Uniform(-12, 12))};
     return earthworks;
 }
 
@@ -1521,17 +1662,23 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     const TriSet bareSet(*barePlan, barePlan->originX, barePlan->originY, 8.0);
     const Site site{[&bareSet](double x, double y) { return bareSet.Z(x, y); }, bareSet.all};
     bool outline = false;
-    std::vector<Earthwork> earthworks = RandomLayout(seed, site, scale, &outline);
+    std::vector<Curb> curbs;
+    std::vector<Earthwork> earthworks = RandomLayout(seed, site, scale, &outline, &curbs);
     if (const char* only = std::getenv("LV_GRADED_ONLY"); only != nullptr && *only != 0) {
         const size_t k = std::strtoul(only, nullptr, 10);
         if (k >= 1 && k <= earthworks.size()) earthworks = {earthworks[k - 1]};
     }
     o.what = std::string(terrain.name) + ":";
     for (const Earthwork& e : earthworks) o.what += std::string(" ") + kKindNames[int(e.kind)];
+    for (const Earthwork& e : earthworks)
+        if (!e.profile.empty()) o.what += ", a ditch of a profile";
+    if (earthworks.back().moved.x != 0 || earthworks.back().moved.y != 0)
+        o.what += ", the last dragged";
+    if (!curbs.empty()) o.what += ", " + std::to_string(curbs.size()) + " curb(s) first";
     if (outline) o.what += ", at the outline";
 
     const auto started = std::chrono::steady_clock::now();
-    const int status = Play(folder, ScenarioText(terrain, earthworks));
+    const int status = Play(folder, ScenarioText(terrain, earthworks, curbs));
     o.playSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string out = ReadFile(folder / "stdout.txt");
@@ -1582,9 +1729,34 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     auto near = [](const planreading::XY& a, P2 b) {
         return std::hypot(a.x - b.x, a.y - b.y) < 1e-3;
     };
+    // The terrain where an element measures it: the model the plan drew
+    // just before it was laid (the bare ground for the first); off it the
+    // height of the outline's nearest point.
+    std::unique_ptr<TriSet> before;
+    std::vector<std::array<P3, 2>> outlineEdges;
+    auto measured = [&](double x, double y) {
+        double z = before->Z(x, y);
+        if (!std::isnan(z)) return z;
+        double best = kInf;
+        for (const auto& [a, b] : outlineEdges) {
+            double t = 0;
+            const double d = PointToSegment(x, y, a, b, &t);
+            if (d < best) best = d, z = a.z + t * (b.z - a.z);
+        }
+        return z;
+    };
     for (const Earthwork& e : earthworks) {
         std::vector<P2> line;
         for (const P2& p : e.line) line.push_back(local(p));
+        if (&e == &earthworks.front()) {
+            before = std::make_unique<TriSet>(ground, 0, 0, 8.0);
+        } else {
+            const PlanContours plan =
+                planreading::ReadTerrain(ReadFile(folder / "out" / ("before-" + e.id + ".svg")));
+            if (plan.triangles.empty()) return o.failure = "no plan before " + e.id, o;
+            before = std::make_unique<TriSet>(plan, plan.originX - ox, plan.originY - oy, 8.0);
+        }
+        outlineEdges = before->Outline();
         switch (e.kind) {
             case Kind::Plateau:
             case Kind::SlopedPlateau: {
@@ -1602,8 +1774,9 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
                 const auto& edges = e.kind == Kind::Road ? roadEdges : railEdges;
                 const double dx = line[1].x - line[0].x, dy = line[1].y - line[0].y,
                              l = std::hypot(dx, dy);
-                const P2 left0{line[0].x - dy / l * e.width / 2, line[0].y + dx / l * e.width / 2};
-                const P2 right0{line[0].x + dy / l * e.width / 2, line[0].y - dx / l * e.width / 2};
+                const P2 start{line[0].x + e.moved.x, line[0].y + e.moved.y};
+                const P2 left0{start.x - dy / l * e.width / 2, start.y + dx / l * e.width / 2};
+                const P2 right0{start.x + dy / l * e.width / 2, start.y - dx / l * e.width / 2};
                 std::vector<P3> left, right;
                 for (const auto& edge : edges) {
                     if (edge.points.empty()) continue;
@@ -1615,6 +1788,10 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
                 }
                 if (left.size() < 2 || right.size() < 2)
                     return o.failure = "edges of " + e.id + " not drawn", o;
+                // Its heights are the terrain's where it was laid, before it
+                // was dragged.
+                for (auto* edge : {&left, &right})
+                    for (P3& q : *edge) q.z = measured(q.x - e.moved.x, q.y - e.moved.y);
                 bodies.push_back(std::make_unique<DeckBody>(left, right, 0.0, e.angles[0],
                                                             e.angles[1], e.angles[2], e.angles[3]));
                 break;
@@ -1644,11 +1821,44 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
                 std::vector<P3> path;
                 for (const auto& p : ditchPaths)
                     if (!p.points.empty() && near(p.points.front(), line[0])) path = line3(p);
+                // A drawn section's ditch is drawn as wide as its section,
+                // off its line where the section lies to one side: its
+                // path is the line drawn.
+                if (!e.profile.empty()) {
+                    path.clear();
+                    for (const P2& q : line) path.push_back({q.x, q.y, 0});
+                }
                 if (path.size() < 2) return o.failure = "ditch not drawn", o;
-                // The plan draws the ground the path was measured on; the
-                // channel's bottom lies its depth below.
-                for (P3& q : path) q.z -= 1.0;
-                bodies.push_back(std::make_unique<DitchBody>(path, 3.0, 1.0, 1.0));
+                // Each path point takes the lower of the ground's heights at
+                // the two edges of the ditch's top (the path offset to
+                // either side, mitred at a turn); the channel's bottom lies
+                // its depth below.
+                const double half = e.top / 2;
+                // A drawn section measures the ground at its sides.
+                const double toLeft = e.profile.empty() ? half : e.profile.back().x;
+                const double toRight = e.profile.empty() ? -half : e.profile.front().x;
+                for (size_t i = 0; i < path.size(); ++i) {
+                    // The sum of the legs' left normals there, stretched
+                    // to the mitre.
+                    P2 n{0, 0};
+                    double k = 1;
+                    for (size_t j = i > 0 ? i - 1 : 0; j <= i && j + 1 < path.size(); ++j) {
+                        const double dx = path[j + 1].x - path[j].x, dy = path[j + 1].y - path[j].y;
+                        const double l = std::hypot(dx, dy);
+                        const P2 m{-dy / l, dx / l};
+                        if (j + 1 == i + 1 && i > 0) k = 1 / (1 + n.x * m.x + n.y * m.y);
+                        n = {n.x + m.x, n.y + m.y};
+                    }
+                    double low = kInf;
+                    for (const double side : {toLeft, toRight})
+                        low = std::min(
+                            low, measured(path[i].x + side * k * n.x, path[i].y + side * k * n.y));
+                    path[i].z = e.profile.empty() ? low - e.depth : low;
+                }
+                if (!e.profile.empty())
+                    bodies.push_back(std::make_unique<ProfileDitchBody>(path, e.profile));
+                else
+                    bodies.push_back(std::make_unique<DitchBody>(path, e.top, e.bottom, e.depth));
                 break;
             }
         }
@@ -1718,8 +1928,11 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     // The contour lines on the graded plan, and none inside a level
     // platform that no later body covers.
     o.contours = ContourFaults(graded, LevelsOver(graded, 5.0));
+    for (const std::string& piece : ShortPieces(graded, 1e-3)) o.contours.push_back(piece);
     for (const std::string& fault : ContourFaults(ground, LevelsOver(ground, 5.0)))
         o.contours.push_back("bare terrain: " + fault);
+    for (const std::string& piece : ShortPieces(ground, 1e-3))
+        o.contours.push_back("bare terrain: " + piece);
     o.insidePlatform =
         PiecesInsidePlatforms(graded, graded.originX - ox, graded.originY - oy, groundSet, bodies);
     return o;

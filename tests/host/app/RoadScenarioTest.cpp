@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,51 @@ TEST_F(RoadScenarioTest, RoadOnTheSurveyTerrain)
             EXPECT_NEAR(movedEdges[e].points[i].y, edges[e].points[i].y, 1e-6);
             EXPECT_NEAR(movedEdges[e].z[i], edges[e].z[i], 1e-9);
         }
+    }
+
+    // Inside the second bend the right side's fill slope (45 degrees) comes
+    // from the leg before on one side of the line halving the bend and from
+    // the leg after on the other, up to 0.5 m apart there: the plan steps on
+    // that line, each side at its own leg's fill right up to it.
+    {
+        const PlanEdge& r = movedEdges[1];  // back to front: the bend's corner is its 9th point
+        const auto p3 = [&](size_t i) {
+            return std::array<double, 3>{r.points[i].x, r.points[i].y, r.z[i]};
+        };
+        const auto before = p3(9), corner = p3(8), after = p3(7);
+        const auto unit = [](double x, double y) {
+            const double l = std::hypot(x, y);
+            return XY{x / l, y / l};
+        };
+        const XY in = unit(corner[0] - before[0], corner[1] - before[1]);
+        const XY out = unit(after[0] - corner[0], after[1] - corner[1]);
+        const XY u = unit(in.y + out.y, -in.x - out.x);  // between the right normals
+        const auto fill = [](const std::array<double, 3>& a, const std::array<double, 3>& b,
+                             double x, double y, double* d) {
+            const double dx = b[0] - a[0], dy = b[1] - a[1];
+            const double t =
+                std::clamp(((x - a[0]) * dx + (y - a[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            *d = std::hypot(x - a[0] - t * dx, y - a[1] - t * dy);
+            return a[2] + t * (b[2] - a[2]) - *d;
+        };
+        double widest = 0;
+        for (const double along : {1.0, 2.0, 3.0, 4.0, 5.0}) {
+            double sides[2] = {};
+            for (const double across : {-0.002, 0.002}) {
+                const double x = corner[0] + along * u.x - across * u.y,
+                             y = corner[1] + along * u.y + across * u.x;
+                double dIn = 0, dOut = 0;
+                const double zIn = fill(before, corner, x, y, &dIn),
+                             zOut = fill(corner, after, x, y, &dOut);
+                const double want = dIn < dOut ? zIn : zOut;
+                sides[across > 0] = want;
+                EXPECT_NEAR(PlanTerrainZ(movedPlan, x - movedPlan.originX, y - movedPlan.originY),
+                            want, 0.01)
+                    << along << " m along the line halving the bend, " << across << " m across";
+            }
+            widest = std::max(widest, std::fabs(sides[1] - sides[0]));
+        }
+        EXPECT_GT(widest, 0.4);
     }
 
     // Four undos take back the update, the move, the contour lines placed
