@@ -174,7 +174,10 @@ struct GridCellPoints {
 // standing that lies more than d further in x. The plain scan is quadratic
 // when many points share a column, so a scan that goes on past a few points
 // finds its end with a max-tree over x and the near points in a grid of 2d
-// cells; it drops exactly what the plain scan drops.
+// cells; it drops exactly what the plain scan drops. The tree and the cells
+// cover a window of the sorted points from the scanning one on, made anew
+// where a scan reaches past it, so they take room for the scans' reach
+// rather than for all points.
 template <typename Points>
 class NearPointScan {
 public:
@@ -197,14 +200,7 @@ public:
             const Int32 last = m - i > kNearby ? i + kNearby : m;
             const Int32 stop = ScanNearby(i, last, any);
             if (stop >= 0) continue;
-            if (!indexed) {
-                // The cells first: their sort's keys are gone before the
-                // tree comes.
-                BuildCells();
-                BuildTree();
-                indexed = true;
-            }
-            const Int32 end = FirstBeyond(i, last);
+            const Int32 end = ScanEnd(i, last);
             const CellKey home = KeyOf(i);
             // The three columns around the point's, each a run of cells
             // ordered by y.
@@ -276,14 +272,43 @@ private:
     }
     bool IsFinite(Int32 k) const { return std::isfinite(p.X(k)) && std::isfinite(p.Y(k)); }
 
-    // The cells in key order, their points side by side: one sort instead of
-    // a hash table of small lists.
+    // Where point i's scan ends, its window made first to hold every point
+    // from i on up to that end. A window is made at least kWindow points
+    // long and twice the last scan's reach, so scans that reach far do not
+    // make one window after another; one that falls short from i on is
+    // made twice as long.
+    Int32 ScanEnd(Int32 i, Int32 last)
+    {
+        Int64 length = std::max<Int64>(kWindow, 2 * Int64(reach));
+        for (;;) {
+            if (windowBegin <= i + 1 && last <= windowEnd) {
+                Int32 end = FirstBeyond(i, last);
+                if (end < 0 && windowEnd == m) end = m;
+                if (end >= 0) {
+                    reach = end - i;
+                    return end;
+                }
+                if (windowBegin == i + 1) length = 2 * Int64(windowEnd - windowBegin);
+            }
+            windowBegin = i + 1;
+            windowEnd = Int32(std::min<Int64>(m, windowBegin + length));
+            // The cells first: their sort's keys are gone before the tree
+            // comes.
+            BuildCells();
+            BuildTree();
+        }
+    }
+
+    // The window's cells in key order, their points side by side: one sort
+    // instead of a hash table of small lists. Points dropped are left out.
     void BuildCells()
     {
+        cells.clear();
+        columns.clear();
         std::vector<std::pair<CellKey, Int32>> keyed;
-        keyed.reserve(size_t(m));
-        for (Int32 k = 0; k < m; ++k)
-            if (IsFinite(k)) keyed.push_back({KeyOf(k), k});
+        keyed.reserve(size_t(windowEnd - windowBegin));
+        for (Int32 k = windowBegin; k < windowEnd; ++k)
+            if (dropped[size_t(k)] == 0 && IsFinite(k)) keyed.push_back({KeyOf(k), k});
         std::sort(keyed.begin(), keyed.end());
         // The cells at their count, not grown: with points spread out there
         // are nearly as many cells as points.
@@ -310,15 +335,17 @@ private:
         columns.push_back({0, Int32(cells.size())});
     }
 
-    // The max-tree over the x of the points left standing; a dropped point
-    // or an undefined x never ends a scan.
+    // The max-tree over the x of the window's points left standing, leaf 0
+    // its first; a dropped point or an undefined x never ends a scan.
     void BuildTree()
     {
+        const Int32 count = windowEnd - windowBegin;
         leaves = 1;
-        while (leaves < m) leaves *= 2;
+        while (leaves < count) leaves *= 2;
         tree.assign(size_t(2 * leaves), -std::numeric_limits<double>::infinity());
-        for (Int32 k = 0; k < m; ++k)
-            if (dropped[size_t(k)] == 0 && !std::isnan(p.X(k))) tree[size_t(leaves + k)] = p.X(k);
+        for (Int32 k = windowBegin; k < windowEnd; ++k)
+            if (dropped[size_t(k)] == 0 && !std::isnan(p.X(k)))
+                tree[size_t(leaves + k - windowBegin)] = p.X(k);
         for (Int32 node = leaves - 1; node >= 1; --node)
             tree[size_t(node)] = std::max(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
     }
@@ -352,32 +379,32 @@ private:
         return last == m ? m : -1;
     }
 
-    // The first point after last left standing whose x lies more than d
-    // beyond point i's, or m, when none lies between i and last. The test
-    // grows with x, so a subtree whose largest x fails it holds no such
-    // point.
+    // The first point of the window from last on left standing whose x
+    // lies more than d beyond point i's, or -1 when the window holds none;
+    // the window holds last - 1. The test grows with x, so a subtree whose
+    // largest x fails it holds no such point.
     Int32 FirstBeyond(Int32 i, Int32 last) const
     {
         const double xi = p.X(i);
         auto beyond = [&](double x) { return x - xi > d; };
         // Walk up from the leaf before last, looking at right siblings.
-        Int32 node = leaves + last - 1;
+        Int32 node = leaves + last - 1 - windowBegin;
         while (node > 1) {
             if ((node & 1) == 0 && beyond(tree[size_t(node + 1)])) {
                 node = node + 1;
                 while (node < leaves)
                     node = beyond(tree[size_t(2 * node)]) ? 2 * node : 2 * node + 1;
-                return node - leaves;
+                return windowBegin + node - leaves;
             }
             node /= 2;
         }
-        return m;
+        return -1;
     }
 
     void Drop(Int32 j)
     {
         dropped[size_t(j)] = 1;
-        if (indexed) Remove(j);
+        if (j >= windowBegin && j < windowEnd) Remove(j - windowBegin);
     }
 
     bool DropNear(Int32 i, Int32 stop, Cell& cell)
@@ -406,12 +433,17 @@ private:
 
     // Points a scan tries in order before it looks the rest up.
     static constexpr Int32 kNearby = 64;
+    // The fewest points a window holds.
+    static constexpr Int32 kWindow = 1 << 17;
 
     Points p;
     Int32 m;
     double d;
     std::vector<char> dropped;
-    bool indexed = false;  // the cells and the tree are made
+    // The points the cells and the tree hold: none before a scan needs them.
+    Int32 windowBegin = 0;
+    Int32 windowEnd = 0;
+    Int32 reach = 0;  // from the last point scanned with them to its scan's end
     Int32 leaves = 1;
     std::vector<double> tree;
     std::vector<Cell> cells;
@@ -681,9 +713,14 @@ void FilterNearGrid(PointFileReader& reader, GridPoints& grid)
             if (StopRequested(reader)) break;
         }
         if (reader.stoppedByUser) failed = true;
-        if (!failed && filtering && bucketCount > 1) {
+        if (!failed && filtering) {
+            // Only the survivors' heights are wanted from here on: the
+            // grid's own go before the pass over all and the records.
             keptHeights.Take(grid.heights, kept);
+            kept.shrink_to_fit();
             sparse = true;
+        }
+        if (!failed && filtering && bucketCount > 1) {
             SortCellsByX(grid, kept.data(), kept.size());
             GridScan scan(GridCellPoints{&grid, kept.data()}, Int32(kept.size()), d);
             anyDropped |= scan.Run();

@@ -430,6 +430,17 @@ TEST_F(PointFilePipelineTest, FilterKeepsWhatThePlainScanKeeps)
              return Pt{std::round(unit(random) * 20000) / 4, unit(random) * 100, 0.0,
                        codes[random() % 4]};
          }},
+        // Long scans over more points than the index covers at once: scans
+        // that end a few columns on, and scans that reach every later point.
+        {"columns of ties, scans 500 points long", 150000, 0.3,
+         [&](Int32) {
+             return Pt{std::round(unit(random) * 600) / 4, unit(random) * 1000, 0.0,
+                       codes[random() % 4]};
+         }},
+        {"every scan reaches the last point", 140000, 20.0,
+         [&](Int32) {
+             return Pt{unit(random) * 10, unit(random) * 2000, 0.0, codes[random() % 4]};
+         }},
         {"odd values", 3000, 0.25,
          [&](Int32 r) {
              const double odd[] = {1.7976931348623157e308,
