@@ -66,9 +66,13 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
 // the graded height less the ground's. Cut in four until each piece is plane
 // to 2 cm and, near where a body bends, no wider than a third of the body's
 // narrowest part; a piece whose samples are all unchanged is cut while a
-// body could still reach the ground on it. (MeshVolumes.cpp, beside the
-// loop over a mesh's triangles.)
+// body could still reach the ground on it, unless every link's surface is a
+// plane over it: then it is cut where the planes meet the height. Halving
+// instead down to pieces of 5 cm (slower, as it was measured before) is
+// kept for comparison. (MeshVolumes.cpp, beside the loop over a mesh's
+// triangles.)
 double GradedDifference(const API_Coord3D (&triangle)[3],
-                        const std::vector<const GradedOperation*>& operations);
+                        const std::vector<const GradedOperation*>& operations,
+                        bool halving = false);
 
 }  // namespace sim

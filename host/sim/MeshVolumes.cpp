@@ -71,8 +71,9 @@ constexpr int kSamplesBits = 14;
 class Integrator {
 public:
     Integrator(const std::vector<const GradedOperation*>& operations, double groundGradientX,
-               double groundGradientY, double groundAt0)
-        : operations(operations), gx(groundGradientX), gy(groundGradientY), g0(groundAt0)
+               double groundGradientY, double groundAt0, bool halving)
+        : operations(operations), gx(groundGradientX), gy(groundGradientY), g0(groundAt0),
+          halving(halving)
     {
         // A surface kept for another triangle is none of this one's.
         thread_local UInt64 triangles = 0;
@@ -97,7 +98,7 @@ public:
     }
 
     double Integrate(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
-                     int depth) const
+                     int depth)
     {
         return Integrate(a, b, c, Middle(a, b), Middle(b, c), Middle(c, a), depth);
     }
@@ -106,7 +107,7 @@ private:
     // With the middles of its edges: a piece's inner edges are two pieces'.
     double Integrate(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
                      const API_Coord3D& ab, const API_Coord3D& bc, const API_Coord3D& ca,
-                     int depth) const
+                     int depth)
     {
         const double area = 0.5 * std::fabs(Cross(a, b, c));
         const double wide = std::max({Length(a, b), Length(b, c), Length(c, a)});
@@ -131,6 +132,12 @@ private:
         const auto unchanged = [](const API_Coord3D* p) { return !(std::fabs(p->z) > kFlat); };
         const bool untouched = std::all_of(std::begin(samples), std::end(samples), unchanged);
         bool split = flat && (untouched ? MayReach(a, b, c) : MayReachPlane(samples));
+        // Where a body may reach between the samples but every link's
+        // surface is a plane over the piece, the piece is cut exactly where
+        // a plane meets the height, as a kinked one is, instead of halving it
+        // down to where the samples find the line.
+        if (split && !halving && Smooth(a, b, c) && Kinked(samples, area, &exact))
+            return exact;
         if (!split && !flat) split = !plane;
         if (!split || !flat) {
             const bool bend = NearBend(a, b, c, wide);
@@ -162,6 +169,54 @@ private:
             if (op->body->BendDistance(cx, cy, wide) <= wide) return true;
         }
         return false;
+    }
+
+    // Whether no line where a link's surfaces bend or step (its core's
+    // border, a deck's creases, a corner's rays, a divide) comes onto the
+    // piece: its samples then tell its surface's plane, however small what
+    // it reaches between them.
+    bool Smooth(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+    {
+        const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+        const auto square = [&](double x, double y) {
+            return (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        };
+        const double r2 = std::max({square(a.x, a.y), square(b.x, b.y), square(c.x, c.y)});
+        const double r = std::sqrt(r2);
+        const PlanBox box{cx - r, cy - r, cx + r, cy + r};
+        const auto near = [&](const API_Coord3D& p, const API_Coord3D& q) {
+            if (std::max(p.x, q.x) < box.x0 || std::min(p.x, q.x) > box.x1 ||
+                std::max(p.y, q.y) < box.y0 || std::min(p.y, q.y) > box.y1)
+                return false;
+            const double dx = q.x - p.x, dy = q.y - p.y, length = dx * dx + dy * dy;
+            double t = length > 0 ? ((cx - p.x) * dx + (cy - p.y) * dy) / length : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            return square(p.x + t * dx, p.y + t * dy) <= r2;
+        };
+        const auto onto = [&](const std::vector<std::vector<API_Coord3D>>& lines) {
+            for (const std::vector<API_Coord3D>& line : lines)
+                for (size_t i = 0; i + 1 < line.size(); ++i)
+                    if (near(line[i], line[i + 1])) return true;
+            return false;
+        };
+        if (divides.size() != operations.size()) {
+            divides.clear();
+            for (const GradedOperation* op : operations)
+                divides.push_back(op->body->Divides(op->reach));
+        }
+        for (size_t k = 0; k < operations.size(); ++k) {
+            const GradedOperation& op = *operations[k];
+            if (!op.reach.Meets(box)) continue;
+            if (op.body->BendDistance(cx, cy, r) <= r) return false;
+            if (onto(op.body->Creases()) || onto(divides[k])) return false;
+            for (const PartBody::Ray& ray : op.body->Rays()) {
+                const double u2 = ray.ux * ray.ux + ray.uy * ray.uy;
+                const double t =
+                    std::max(0.0, (cx - ray.from.x) * ray.ux + (cy - ray.from.y) * ray.uy) / u2;
+                if (square(ray.from.x + t * ray.ux, ray.from.y + t * ray.uy) <= r2) return false;
+            }
+        }
+        return true;
     }
 
     // Whether an upright side may stand on the piece (a border of a body
@@ -376,6 +431,8 @@ private:
 
     const std::vector<const GradedOperation*>& operations;
     double gx, gy, g0;
+    bool halving = false;
+    std::vector<std::vector<std::vector<API_Coord3D>>> divides;
     UInt64 triangle = 0;
     SurfaceAt* surfaces = nullptr;
     SampleAt* samples = nullptr;
@@ -384,7 +441,7 @@ private:
 }  // namespace
 
 double GradedDifference(const API_Coord3D (&t)[3],
-                        const std::vector<const GradedOperation*>& operations)
+                        const std::vector<const GradedOperation*>& operations, bool halving)
 {
     // The ground's plane: z = g0 + gx x + gy y, taken about the first corner
     // so that large coordinates keep their digits.
@@ -394,7 +451,7 @@ double GradedDifference(const API_Coord3D (&t)[3],
     const double dz1 = t[1].z - t[0].z, dz2 = t[2].z - t[0].z;
     const double gx = (dz1 * (t[2].y - t[0].y) - dz2 * (t[1].y - t[0].y)) / det;
     const double gy = ((t[1].x - t[0].x) * dz2 - (t[2].x - t[0].x) * dz1) / det;
-    const Integrator integrator(operations, gx, gy, t[0].z - gx * t[0].x - gy * t[0].y);
+    Integrator integrator(operations, gx, gy, t[0].z - gx * t[0].x - gy * t[0].y, halving);
     API_Coord3D corners[3];
     for (int k = 0; k < 3; ++k)
         corners[k] = {t[k].x, t[k].y, GradedHeight(operations, t[k].x, t[k].y, t[k].z) - t[k].z};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "API3D.h"
@@ -223,6 +224,91 @@ TEST(MeshVolumesTest, ACutStripAlongAJumpBetweenSamplesOnAFillIsMeasured)
         }
     ASSERT_GT(want, 5.0);
     EXPECT_NEAR(measured, want, 2e-4 * want);
+}
+
+
+// Where a body may reach between a piece's samples, the piece is cut along
+// the planes of the links' surfaces instead of being halved down to pieces
+// of 5 cm; the halving is kept as the reference. Over drawn layouts of
+// yards, roads and channels on sloped ground, in drawn link orders, both
+// measure the same to a thousandth of a percent.
+TEST(MeshVolumesTest, CuttingAlongPlanesMeasuresWhatHalvingMeasures)
+{
+    std::mt19937 random(20261218);
+    const auto draw = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    // A slope's tangent, now and then upright.
+    const auto slope = [&] { return draw(0, 1) < 0.2 ? PartBody::kNone : draw(0.3, 1.5); };
+    for (int layout = 0; layout < 24; ++layout) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout);
+        const double gx = draw(-0.3, 0.3), gy = draw(-0.3, 0.3);
+        const auto ground = [&](double x, double y) { return 100 + gx * x + gy * y; };
+        std::vector<std::shared_ptr<const PartBody>> bodies;
+        const int count = 1 + int(draw(0, 3));
+        for (int k = 0; k < count; ++k) {
+            const double cx = draw(-10, 10), cy = draw(-10, 10);
+            const int kind = int(draw(0, 3));
+            std::shared_ptr<const PartBody> body;
+            if (kind == 0) {
+                const double w = draw(5, 15), h = draw(5, 15), turn = draw(0, 3.1);
+                std::vector<API_Coord> ring;
+                for (const auto& [u, v] : {std::pair{-w, -h}, {w, -h}, {w, h}, {-w, h}})
+                    ring.push_back({cx + u * std::cos(turn) - v * std::sin(turn),
+                                    cy + u * std::sin(turn) + v * std::cos(turn)});
+                body = PartBody::Platform(ring, ground(cx, cy) + draw(-3, 3), {cx, cy},
+                                          {draw(-0.1, 0.1), draw(-0.1, 0.1)}, slope(), slope());
+            } else if (kind == 1) {
+                std::vector<API_Coord3D> left, right;
+                double x = cx - 30, y = cy + draw(-5, 5), z = ground(x, y) + draw(-2, 2);
+                for (int i = 0; i < 4; ++i) {
+                    left.push_back({x, y, z});
+                    right.push_back({x, y - 6, z});
+                    x += draw(12, 20);
+                    y += draw(-6, 6);
+                    z += draw(-1.5, 1.5);
+                }
+                body = PartBody::Strip(left, right, slope(), slope(), slope(), slope());
+            } else {
+                std::vector<API_Coord3D> path;
+                double x = cx - 25, y = cy + draw(-5, 5);
+                for (int i = 0; i < 3; ++i) {
+                    path.push_back({x, y, ground(x, y) - draw(0.5, 2)});
+                    x += draw(15, 25);
+                    y += draw(-8, 8);
+                }
+                const double bottom = draw(0.5, 2);
+                body = PartBody::Channel(path, bottom + draw(0, 3), bottom, draw(0.5, 2));
+            }
+            ASSERT_TRUE(body);
+            bodies.push_back(body);
+        }
+        std::vector<GradedOperation> ops;
+        for (size_t k = 0; k < bodies.size(); ++k) {
+            if (bodies[k]->HasFill() && draw(0, 1) < 0.8)
+                ops.push_back({bodies[k], false, {}, UInt64(ops.size() + 1)});
+            if (bodies[k]->HasCut() && draw(0, 1) < 0.8)
+                ops.push_back({bodies[k], true, {}, UInt64(ops.size() + 1)});
+        }
+        if (ops.empty()) continue;
+        sim::SetReaches(ops, 60, 140);
+        std::vector<const GradedOperation*> order;
+        for (const GradedOperation& op : ops) order.push_back(&op);
+        std::shuffle(order.begin(), order.end(), random);
+
+        const API_Coord3D a{-40, -40, ground(-40, -40)}, b{40, -40, ground(40, -40)},
+            c{40, 40, ground(40, 40)}, d{-40, 40, ground(-40, 40)};
+        const API_Coord3D first[3] = {a, b, c}, second[3] = {a, c, d};
+        double cut = 0, halved = 0, size = 0;
+        for (const auto* t : {&first, &second}) {
+            const double along = sim::GradedDifference(*t, order);
+            const double reference = sim::GradedDifference(*t, order, true);
+            cut += along;
+            halved += reference;
+            size += std::fabs(reference);
+        }
+        EXPECT_NEAR(cut, halved, 1e-5 * size + 1e-4);
+    }
 }
 
 }  // namespace
