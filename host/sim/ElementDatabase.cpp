@@ -610,9 +610,13 @@ GSErrCode ElementDatabase::DeleteElements(const API_Guid* guids, UInt32 count)
         if (!fromEnd) slots.push_back(project.elements.SlotOf(guids[i]));
         project.elements.Erase(guids[i]);
     }
-    if (fromEnd)
+    if (fromEnd) {
+        for (size_t at = project.order.size(); at-- > project.order.size() - tail;)
+            if (const auto known = project.byType.find(project.order[at].type);
+                known != project.byType.end())
+                known->second.pop_back();
         project.order.resize(project.order.size() - tail);
-    else
+    } else
         DropFromOrder(slots);
     PruneSelection();
     return Log(line, NoError);
@@ -638,7 +642,8 @@ void ElementDatabase::DropFromOrder(const std::vector<UInt32>& slots)
     // entries the step already holds lie between, each once, in order.
     const std::vector<OrderEntry>& held = running.orderIn;
     std::vector<OrderEntry> dropped;
-    size_t heldBefore = 0, kept = size_t(first - project.order.begin());
+    const size_t from = size_t(first - project.order.begin());
+    size_t heldBefore = 0, kept = from;
     for (size_t at = kept; at < project.order.size(); ++at) {
         const Placed& placed = project.order[at];
         if (!left(placed)) {
@@ -650,6 +655,16 @@ void ElementDatabase::DropFromOrder(const std::vector<UInt32>& slots)
         dropped.push_back({at + heldBefore, placed.guid});
     }
     project.order.resize(kept);
+    // The known types' positions from the first entry dropped on are read
+    // again, as the pass above read those entries.
+    for (auto& [type, positions] : project.byType)
+        positions.erase(std::lower_bound(positions.begin(), positions.end(), UInt32(from)),
+                        positions.end());
+    if (!project.byType.empty())
+        for (size_t at = from; at < project.order.size(); ++at)
+            if (const auto known = project.byType.find(project.order[at].type);
+                known != project.byType.end())
+                known->second.push_back(UInt32(at));
     if (dropped.empty()) return;
     running.orderKept -= dropped.size();
     std::vector<OrderEntry> merged;
@@ -683,21 +698,50 @@ GSErrCode ElementDatabase::GetElementList(Int32 type, GS::Array<API_Guid>* guids
     if (guids == nullptr) return Log(line, APIERR_BADPARS);
     guids->Clear();
     const Int32 sheet = ActiveWorksheet();
-    // Counted first and filled at their size: a million points' list would
-    // otherwise grow through fresh memory.
-    const size_t count =
-        size_t(std::count_if(project.order.begin(), project.order.end(),
-                             [&](const Placed& placed) { return Lists(placed, type, sheet); }));
-    guids->SetCapacity(UInt32(count));
     std::vector<UInt32> slots;
-    slots.reserve(count);
-    for (const Placed& placed : project.order)
-        if (Lists(placed, type, sheet)) {
+    if (type == API_ZombieElemID) {
+        // Counted first and filled at their size: a million points' list
+        // would otherwise grow through fresh memory.
+        const size_t count = size_t(
+            std::count_if(project.order.begin(), project.order.end(),
+                          [&](const Placed& placed) { return Lists(placed, type, sheet); }));
+        guids->SetCapacity(UInt32(count));
+        slots.reserve(count);
+        for (const Placed& placed : project.order)
+            if (Lists(placed, type, sheet)) {
+                guids->Push(placed.guid);
+                slots.push_back(placed.slot);
+            }
+    } else {
+        const std::vector<UInt32>& positions = PositionsOf(type);
+        size_t count = 0;
+        for (const UInt32 at : positions) count += project.order[at].worksheet == sheet;
+        guids->SetCapacity(UInt32(count));
+        slots.reserve(count);
+        for (const UInt32 at : positions) {
+            const Placed& placed = project.order[at];
+            if (placed.worksheet != sheet) continue;
             guids->Push(placed.guid);
             slots.push_back(placed.slot);
         }
+    }
     project.elements.StartWalk(std::move(slots));
     return Log(line, NoError);
+}
+
+const std::vector<UInt32>& ElementDatabase::PositionsOf(Int32 type)
+{
+    if (const auto known = project.byType.find(type); known != project.byType.end())
+        return known->second;
+    // Counted first and filled at their size: a million points' positions
+    // would otherwise grow through fresh memory.
+    const auto& order = project.order;
+    std::vector<UInt32> positions;
+    positions.reserve(size_t(std::count_if(order.begin(), order.end(),
+                                           [&](const Placed& p) { return p.type == type; })));
+    for (size_t at = 0; at < order.size(); ++at)
+        if (order[at].type == type) positions.push_back(UInt32(at));
+    return project.byType[type] = std::move(positions);
 }
 
 size_t ElementDatabase::PlaceInList(Int32 type, const API_Guid& guid) const

@@ -342,6 +342,8 @@ private:
         Int32 worksheet;
     };
     Placed PlacedAt(const API_Guid& guid, UInt32 slot) const;
+    // The order's positions of a type's entries, found if not known.
+    const std::vector<UInt32>& PositionsOf(Int32 type);
     // Whether GetElementList(type) lists the entry while sheet is active.
     static bool Lists(const Placed& placed, Int32 type, Int32 sheet)
     {
@@ -354,6 +356,11 @@ private:
     // The elements and layers.
     struct Project {
         std::vector<Placed> order;
+        // Per element type listed since the order last changed other than
+        // by making elements or dropping them, the positions of its entries
+        // in the order, ascending, so that listing one type (the terrain
+        // among a million survey points) reads its own entries alone.
+        std::unordered_map<Int32, std::vector<UInt32>> byType;
         ElementStore elements;
         std::vector<Layer> layers;
         Int32 nextLayerIndex = 1;

@@ -223,6 +223,9 @@ void ElementDatabase::AddStored(const API_Guid& guid, StoredElement&& element)
     }
     const UInt32 slot = project.elements.Add(guid, std::move(element));
     project.order.push_back(PlacedAt(guid, slot));
+    if (const auto known = project.byType.find(project.order.back().type);
+        known != project.byType.end())
+        known->second.push_back(UInt32(project.order.size() - 1));
 }
 
 void ElementDatabase::RestoreOrder(UndoStep& step)
@@ -276,6 +279,7 @@ void ElementDatabase::RestoreStep(UndoStep& step)
             project.elements.Erase(entry.guid);
     }
     RestoreOrder(step);
+    project.byType.clear();
     // Each entry finds its element's slot anew, as an element the step
     // brings back has a new one.
     std::erase_if(project.order, [this](Placed& placed) {

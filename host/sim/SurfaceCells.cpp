@@ -42,24 +42,69 @@ SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(st
 {
     for (const API_Coord3D& v : surface->vertices) extent.Add(v.x, v.y);
     const size_t count = surface->triangles.size();
-    boxes.reserve(count);
-    for (size_t t = 0; t < count; ++t) boxes.push_back(BoxOf(*surface, t));
-    cells = BoxCells(boxes);
+    if (count == 0 || extent.Empty()) return;
+    const double side = std::max(1.0, std::sqrt(double(count) / 2));
+    x0 = extent.x0, y0 = extent.y0;
+    cell = std::max({(extent.x1 - extent.x0) / side, (extent.y1 - extent.y0) / side, 1e-3});
+    columns = Int32((extent.x1 - extent.x0) / cell) + 1;
+    rows = Int32((extent.y1 - extent.y0) / cell) + 1;
+    const size_t cells = size_t(columns) * size_t(rows);
+    // Per triangle, the cell it is filed in, or kLarge for one filed in
+    // every cell it spans.
+    constexpr UInt32 kLarge = ~UInt32(0);
+    std::vector<UInt32> filed(count);
+    std::vector<UInt32> counts(cells + 1, 0);
+    const auto spans = [&](const PlanBox& b, auto&& visit) {
+        const Int32 c0 = Column(b.x0), c1 = Column(b.x1), r0 = Row(b.y0), r1 = Row(b.y1);
+        for (Int32 r = r0; r <= r1; ++r)
+            for (Int32 c = c0; c <= c1; ++c) visit(size_t(r) * size_t(columns) + size_t(c));
+    };
+    for (size_t t = 0; t < count; ++t) {
+        const PlanBox b = BoxOf(*surface, t);
+        const Int32 c0 = Column(b.x0), r0 = Row(b.y0);
+        if (Column(b.x1) - c0 <= 1 && Row(b.y1) - r0 <= 1) {
+            filed[t] = UInt32(size_t(r0) * size_t(columns) + size_t(c0));
+            ++counts[filed[t]];
+        } else {
+            filed[t] = kLarge;
+            spans(b, [&](size_t at) { ++counts[at]; });
+        }
+    }
+    start.assign(cells + 1, 0);
+    for (size_t i = 1; i <= cells; ++i) start[i] = start[i - 1] + counts[i - 1];
+    items.assign(start.back(), 0);
+    std::vector<UInt32>& fill = counts;
+    std::copy(start.begin(), start.end() - 1, fill.begin());
+    for (size_t t = 0; t < count; ++t) {
+        if (filed[t] != kLarge)
+            items[fill[filed[t]]++] = UInt32(t);
+        else
+            spans(BoxOf(*surface, t), [&](size_t at) { items[fill[at]++] = UInt32(t); });
+    }
 }
 
 std::vector<UInt32> SurfaceCells::MeetingAny(const std::vector<PlanBox>& reaches) const
 {
     // A box beyond the surface (or of NaN) meets no triangle: the test of
-    // each box says so. A triangle met in several cells comes once.
+    // each box says so. The columns and rows are monotone in x and y, so a
+    // triangle filed by its low corner that meets the box lies at most one
+    // cell below and left of the box's own.
     std::vector<UInt32> found;
-    std::vector<char> taken(boxes.size(), 0);
-    for (const PlanBox& box : reaches)
-        cells.ForEachNear(box, [&](UInt32 t) {
-            if (taken[t] || !box.Meets(boxes[t])) return;
-            taken[t] = 1;
-            found.push_back(t);
-        });
+    if (columns == 0) return found;
+    for (const PlanBox& box : reaches) {
+        if (box.Empty()) continue;
+        const Int32 c0 = std::max(Column(box.x0) - 1, 0), c1 = Column(box.x1);
+        const Int32 r0 = std::max(Row(box.y0) - 1, 0), r1 = Row(box.y1);
+        for (Int32 r = r0; r <= r1; ++r)
+            for (Int32 c = c0; c <= c1; ++c) {
+                const size_t at = size_t(r) * size_t(columns) + size_t(c);
+                for (UInt32 k = start[at]; k < start[at + 1]; ++k)
+                    if (box.Meets(BoxOf(*surface, items[k]))) found.push_back(items[k]);
+            }
+    }
+    // A large triangle, or one several boxes meet, comes once.
     std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 

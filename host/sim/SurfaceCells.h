@@ -65,10 +65,28 @@ public:
     std::vector<UInt32> MeetingAny(const std::vector<PlanBox>& boxes) const;
 
 private:
+    Int32 Column(double x) const
+    {
+        const double c = std::floor((x - x0) / cell);
+        return !(c >= 0) ? 0 : c > columns - 1 ? columns - 1 : Int32(c);
+    }
+    Int32 Row(double y) const
+    {
+        const double r = std::floor((y - y0) / cell);
+        return !(r >= 0) ? 0 : r > rows - 1 ? rows - 1 : Int32(r);
+    }
+
     std::shared_ptr<const MeshSurface> surface;
     PlanBox extent;
-    std::vector<PlanBox> boxes;
-    BoxCells cells;
+    // A triangle whose box spans at most two columns and two rows is filed
+    // once, in the cell of its box's low corner, and a search looks one
+    // cell further down and left; a larger one in every cell it spans. The
+    // boxes are not kept: a search works out those of the triangles it
+    // visits, so a million points' index costs a word a triangle.
+    double x0 = 0, y0 = 0, cell = 1;
+    Int32 columns = 0, rows = 0;
+    std::vector<UInt32> start;  // per cell, into items; one more at the end
+    std::vector<UInt32> items;
 };
 
 // The triangles (of count) whose box may meet an operation's reach, ascending:

@@ -1,6 +1,7 @@
 // The host's element database as the add-on reaches it: the creation order,
 // user data, layers, databases, selection and stories.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,59 @@ TEST_F(ElementDatabaseTest, TheAddOnsCreationsInCommandsComeInCreationOrder)
     copies.push_back(expected.back());
     for (const API_Guid& guid : copies) EXPECT_FALSE(host.Elements().StoredRecord(guid));
     EXPECT_TRUE(host.Elements().StoredRecord(outside));
+}
+
+// A list of one type against the whole order filtered by type, through
+// makings in and out of commands, deletions from the end and from the middle,
+// undos and redos drawn at random.
+TEST_F(ElementDatabaseTest, AListOfOneTypeIsTheOrderFilteredByType)
+{
+    const auto filtered = [&](Int32 type) {
+        std::vector<API_Guid> kept;
+        for (const API_Guid& guid : Listed(API_ZombieElemID))
+            if (host.Elements().StoredRecord(guid)->header.type == type) kept.push_back(guid);
+        return kept;
+    };
+    const auto line = [] {
+        API_Element made = Zeroed(API_LineID);
+        made.header.layer = 1;
+        made.line.end = {5, 0};
+        EXPECT_EQ(HostCreateElement(&made, nullptr), NoError);
+        return made.header.guid;
+    };
+    std::mt19937 random(17);
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<API_Guid> all = Listed(API_ZombieElemID);
+        switch (random() % 6) {
+        case 0: Hotspot(round, 0); break;
+        case 1: line(); break;
+        case 2:
+            ASSERT_EQ(HostUndoableCommand("make",
+                                          [&] {
+                                              Hotspot(round, 1);
+                                              line();
+                                              return NoError;
+                                          }),
+                      NoError);
+            break;
+        case 3:
+        case 4:
+            if (!all.empty()) {
+                // The last element (a probe's way out) or one drawn from the order.
+                GS::Array<API_Guid> gone;
+                gone.Push(random() % 2 == 0 ? all.back() : all[random() % all.size()]);
+                ASSERT_EQ(HostDeleteElements(gone), NoError);
+            }
+            break;
+        default:
+            if (random() % 2 == 0)
+                host.Elements().UndoLastStep();
+            else
+                host.Elements().RedoLastStep();
+        }
+        for (const Int32 type : {API_HotspotID, API_LineID, API_MeshID})
+            ASSERT_EQ(Listed(type), filtered(type)) << "round " << round << ", type " << type;
+    }
 }
 
 TEST_F(ElementDatabaseTest, SelectingAgainReplacesTheElementInItsPlace)

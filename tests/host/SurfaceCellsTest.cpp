@@ -38,6 +38,18 @@ std::shared_ptr<sim::MeshSurface> JitteredGrid(int n, double side, unsigned seed
     return surface;
 }
 
+// The grid with long slivers fanned from a corner over its west side: boxes
+// spanning many cells beside boxes within one.
+std::shared_ptr<sim::MeshSurface> GridWithFan(int n, double side, unsigned seed)
+{
+    auto surface = JitteredGrid(n, side, seed);
+    const Int32 apex = Int32(surface->vertices.size());
+    surface->vertices.push_back({-side, -side, 0.0});
+    for (int j = 0; j < n; ++j)
+        surface->triangles.push_back({apex, Int32((j + 1) * (n + 1)), Int32(j * (n + 1))});
+    return surface;
+}
+
 std::vector<UInt32> Scanned(const sim::MeshSurface& surface, const std::vector<sim::PlanBox>& boxes)
 {
     std::vector<UInt32> found;
@@ -56,17 +68,18 @@ std::vector<UInt32> Scanned(const sim::MeshSurface& surface, const std::vector<s
 
 TEST(SurfaceCellsTest, FindsWhatAScanOfEveryTriangleFinds)
 {
-    const auto surface = JitteredGrid(40, 400.0, 7);
-    const sim::SurfaceCells cells(surface);
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> at(-50.0, 450.0), size(0.0, 120.0);
-    for (int round = 0; round < 200; ++round) {
-        std::vector<sim::PlanBox> boxes;
-        for (int k = round % 4; k >= 0; --k) {
-            const double x = at(random), y = at(random);
-            boxes.push_back({x, y, x + size(random), y + size(random)});
+    for (const auto& surface : {JitteredGrid(40, 400.0, 7), GridWithFan(40, 400.0, 5)}) {
+        const sim::SurfaceCells cells(surface);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> at(-450.0, 450.0), size(0.0, 120.0);
+        for (int round = 0; round < 200; ++round) {
+            std::vector<sim::PlanBox> boxes;
+            for (int k = round % 4; k >= 0; --k) {
+                const double x = at(random), y = at(random);
+                boxes.push_back({x, y, x + size(random), y + size(random)});
+            }
+            EXPECT_EQ(cells.MeetingAny(boxes), Scanned(*surface, boxes)) << "round " << round;
         }
-        EXPECT_EQ(cells.MeetingAny(boxes), Scanned(*surface, boxes)) << "round " << round;
     }
 }
 
