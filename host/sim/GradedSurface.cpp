@@ -819,216 +819,233 @@ void Refinement::InsertLines()
         if (std::find(done.begin(), done.end(), body) != done.end()) continue;
         done.push_back(body);
         std::vector<std::vector<API_Coord3D>> lines = body->BendLines();
-        std::vector<StepPiece> stepPieces;
         for (const auto& crease : body->Creases()) lines.push_back(crease);
         // The lines halving a turn, by their place in lines.
         std::vector<size_t> halving;
-        // Each ray as far as the links change the ground along it, and on
-        // past a stretch where they leave it (a slope above a dip) where
-        // the height steps across it again (a road's end line, where its
-        // slope cuts a hill beyond).
-        const double steepest = std::max(body->Steepest(true), body->Steepest(false));
         const double share = kLinesShare * double(done.size() - 1) / double(all.size());
-        for (const PartBody::Ray& ray : body->Rays()) {
-            if (stopped) return;
-            double first = 0, last = -1;
-            bool past = false;
-            // Probes change nothing off the reached ground or beyond every
-            // link's reach: however far a body reaches, a ray is followed
-            // only across the ground it covers.
-            const double most =
-                std::min(std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0),
-                         RayExit(ray.from.x, ray.from.y, ray.ux, ray.uy, 2 * kStepOffset));
-            const auto stretch = [&] {
-                const double end = last + kRayStep;
-                if (ray.halving) halving.push_back(lines.size());
-                lines.push_back(
-                    {{ray.from.x + first * ray.ux, ray.from.y + first * ray.uy, ray.from.z},
-                     {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
-            };
-            for (double f = kRayStep; f <= most; f += kRayStep) {
-                if (Ask(share)) return;
-                const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
-                bool changed = false;
-                std::array<double, 3> h{};
-                for (size_t k = 0; k < 3; ++k) {
-                    const double side = (double(k) - 1) * 2 * kStepOffset;
-                    const double sx = x - side * ray.uy, sy = y + side * ray.ux;
-                    double g = 0;
-                    const bool ground = GroundAt(sx, sy, &g);
-                    h[k] = ground ? GradedAt(sx, sy, g) : g;
-                    changed = changed || (ground && h[k] != g);
-                }
-                if (!changed) {
-                    if (last >= 0 && !past && f > last + 4 * kRayStep) stretch(), past = true;
-                    continue;
-                }
-                if (!past) {
-                    last = f;
-                    continue;
-                }
-                if (!(std::fabs(h[2] - h[0]) > kStepHeight + 4 * kStepOffset * (steepest + 1)))
-                    continue;
-                if (f > last + 4 * kRayStep) {
-                    if (first > 0) stretch();
-                    first = f - kRayStep;
-                }
-                last = f;
-            }
-            if (last >= 0 && (!past || first > 0)) stretch();
-        }
-        // Its divides in the stretches where the links change the ground
-        // along them (and a little on).
-        PlanBox reach;
-        for (const GradedOperation* o : all)
-            if (o->body.get() == body && !o->reach.Empty())
-                reach.Add(o->reach.x0, o->reach.y0), reach.Add(o->reach.x1, o->reach.y1);
-        for (const auto& divide : body->Divides(reach)) {
-            // Whether the links change the ground on either side of it,
-            // out to where a toe running close along it may lie.
-            const auto changed = [&](double x, double y, double nx, double ny) {
-                for (const double off :
-                     {0.0, kStepOffset, -kStepOffset, 0.05, -0.05, kRayStep, -kRayStep}) {
-                    double g = 0;
-                    const double sx = x + off * nx, sy = y + off * ny;
-                    if (GroundAt(sx, sy, &g) && GradedAt(sx, sy, g) != g) return true;
-                }
-                return false;
-            };
-            // Samples along it (the segment, how far along), then the runs
-            // within two samples of a change.
-            std::vector<std::pair<size_t, double>> samples;
-            std::vector<char> change;
-            for (size_t i = 0; i + 1 < divide.size(); ++i) {
-                const API_Coord3D& p = divide[i];
-                const API_Coord3D& q = divide[i + 1];
-                const double length = std::hypot(q.x - p.x, q.y - p.y);
-                if (!(length > 0)) continue;
-                const int n = std::max(1, int(std::ceil(length / kRayStep)));
-                for (int k = samples.empty() ? 0 : 1; k <= n; ++k) {
-                    const double f = double(k) / n;
-                    samples.push_back({i, f});
-                    change.push_back(changed(p.x + f * (q.x - p.x), p.y + f * (q.y - p.y),
-                                             -(q.y - p.y) / length, (q.x - p.x) / length));
-                }
-            }
-            const auto point = [&](size_t k) {
-                const API_Coord3D& p = divide[samples[k].first];
-                const API_Coord3D& q = divide[samples[k].first + 1];
-                const double f = samples[k].second;
-                return API_Coord3D{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), 0};
-            };
-            const auto near = [&](size_t k) {
-                for (size_t j = k >= 2 ? k - 2 : 0; j <= k + 2 && j < change.size(); ++j)
-                    if (change[j]) return true;
-                return false;
-            };
-            for (size_t k = 0; k < samples.size();) {
-                if (!near(k)) {
-                    ++k;
-                    continue;
-                }
-                size_t last = k;
-                while (last + 1 < samples.size() && near(last + 1)) ++last;
-                std::vector<API_Coord3D> piece{point(k)};
-                for (size_t i = samples[k].first + 1; i <= samples[last].first; ++i)
-                    piece.push_back(divide[i]);
-                piece.push_back(point(last));
-                if (last > k) lines.push_back(std::move(piece));
-                k = last + 1;
-            }
-        }
-        for (size_t l = 0; l < lines.size(); ++l) {
-            const auto& line = lines[l];
-            // Runs of the line: where the height steps across it, its two
-            // offsets; elsewhere the line itself.
-            const double steepest = std::max(body->Steepest(true), body->Steepest(false));
-            std::vector<API_Coord3D> run;
-            for (size_t i = 0; i + 1 < line.size(); ++i) {
-                const API_Coord3D& p = line[i];
-                const API_Coord3D& q = line[i + 1];
-                const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
-                if (!(length > kSnap)) continue;
-                const double nx = -dy / length, ny = dx / length;
-                // Whether the height steps across the segment at f: 1 or 0,
-                // -1 off the reached ground.
-                const auto stepAt = [&](double f) {
-                    const double x = p.x + f * dx, y = p.y + f * dy, d = 0.001;
-                    double g1 = 0, g2 = 0;
-                    if (!GroundAt(x + d * nx, y + d * ny, &g1) ||
-                        !GroundAt(x - d * nx, y - d * ny, &g2))
-                        return -1;
-                    const double h1 = GradedAt(x + d * nx, y + d * ny, g1);
-                    const double h2 = GradedAt(x - d * nx, y - d * ny, g2);
-                    return std::fabs(h1 - h2) > kStepHeight + 2 * d * (steepest + 1) ? 1 : 0;
-                };
-                // The segment in pieces that step or do not: a side may
-                // stand upright where it cuts and slope where it fills.
-                const int samples = std::max(9, int(std::ceil(length / kStepProbe)));
-                std::vector<std::pair<double, bool>> parts;  // (start, steps)
-                for (int k = 0; k < samples; ++k) {
-                    const double f = (k + 0.5) / samples;
-                    const int at = stepAt(f);
-                    if (at < 0) continue;
-                    if (parts.empty()) {
-                        parts.push_back({0.0, at == 1});
-                        continue;
-                    }
-                    if ((at == 1) == parts.back().second) continue;
-                    // Where it changes, to a hair.
-                    double lo = (k - 0.5) / samples, hi = f;
-                    while ((hi - lo) * length > kSnap * 10) {
-                        const double mid = (lo + hi) / 2;
-                        const int there = stepAt(mid);
-                        (there >= 0 && (there == 1) == (at == 1) ? hi : lo) = mid;
-                    }
-                    parts.push_back({hi, at == 1});
-                }
-                if (parts.empty()) parts.push_back({0.0, false});
-                for (size_t j = 0; j < parts.size(); ++j) {
-                    const double f0 = parts[j].first,
-                                 f1 = j + 1 < parts.size() ? parts[j + 1].first : 1.0;
-                    const API_Coord3D a{p.x + f0 * dx, p.y + f0 * dy, p.z + f0 * (q.z - p.z)};
-                    const API_Coord3D b{p.x + f1 * dx, p.y + f1 * dy, p.z + f1 * (q.z - p.z)};
-                    if (!parts[j].second) {
-                        if (run.empty()) run.push_back(a);
-                        run.push_back(b);
-                        continue;
-                    }
-                    if (run.size() >= 2) InsertLine(run);
-                    run.clear();
-                    // Where one side is the body's own (its core, where both
-                    // surfaces are its design height, before a slope, before
-                    // nothing of it), the lines stand close beside its
-                    // border, so that it keeps its height nearly up to it.
-                    const auto bodyThere = [&](double x, double y) {
-                        const double c = body->Cut(x, y, 1e6), f = body->Fill(x, y, -1e6);
-                        return c < 1e6 && f > -1e6 && c == f ? 2 : c < 1e6 || f > -1e6 ? 1 : 0;
-                    };
-                    const double e = 0.002, mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
-                    const int left = bodyThere(mx + e * nx, my + e * ny);
-                    const int right = bodyThere(mx - e * nx, my - e * ny);
-                    StepPiece piece{a, b, nx, ny, {kStepOffset, -kStepOffset}, {}, {}};
-                    // Across a line halving a turn the step lies on the
-                    // line itself, each side's slope running up to it.
-                    if (left != right ||
-                        std::find(halving.begin(), halving.end(), l) != halving.end())
-                        piece.side = {kStepBeside, -kStepBeside};
-                    for (int k = 0; k < 2; ++k) {
-                        piece.from[size_t(k)] = {a.x + piece.side[size_t(k)] * nx,
-                                                 a.y + piece.side[size_t(k)] * ny, 0};
-                        piece.to[size_t(k)] = {b.x + piece.side[size_t(k)] * nx,
-                                               b.y + piece.side[size_t(k)] * ny, 0};
-                    }
-                    stepPieces.push_back(piece);
-                }
-            }
-            if (run.size() >= 2) InsertLine(run);
-        }
+        if (!AddRayLines(*op, share, &lines, &halving)) return;
+        AddDivideLines(*body, &lines);
+        std::vector<StepPiece> stepPieces;
+        for (size_t l = 0; l < lines.size(); ++l)
+            InsertLineOrSteps(*body, lines[l],
+                              std::find(halving.begin(), halving.end(), l) != halving.end(),
+                              &stepPieces);
         InsertSteps(stepPieces);
-        stepPieces.clear();
     }
     InsertMeetings();
+}
+
+bool Refinement::AddRayLines(const GradedOperation& link, double share,
+                             std::vector<std::vector<API_Coord3D>>* lines,
+                             std::vector<size_t>* halving)
+{
+    const GradedOperation* op = &link;
+    const PartBody* body = op->body.get();
+    // Each ray as far as the links change the ground along it, and on
+    // past a stretch where they leave it (a slope above a dip) where
+    // the height steps across it again (a road's end line, where its
+    // slope cuts a hill beyond).
+    const double steepest = std::max(body->Steepest(true), body->Steepest(false));
+    for (const PartBody::Ray& ray : body->Rays()) {
+        if (stopped) return false;
+        double first = 0, last = -1;
+        bool past = false;
+        // Probes change nothing off the reached ground or beyond every
+        // link's reach: however far a body reaches, a ray is followed
+        // only across the ground it covers.
+        const double most =
+            std::min(std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0),
+                     RayExit(ray.from.x, ray.from.y, ray.ux, ray.uy, 2 * kStepOffset));
+        const auto stretch = [&] {
+            const double end = last + kRayStep;
+            if (ray.halving) halving->push_back(lines->size());
+            lines->push_back(
+                {{ray.from.x + first * ray.ux, ray.from.y + first * ray.uy, ray.from.z},
+                 {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
+        };
+        for (double f = kRayStep; f <= most; f += kRayStep) {
+            if (Ask(share)) return false;
+            const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
+            bool changed = false;
+            std::array<double, 3> h{};
+            for (size_t k = 0; k < 3; ++k) {
+                const double side = (double(k) - 1) * 2 * kStepOffset;
+                const double sx = x - side * ray.uy, sy = y + side * ray.ux;
+                double g = 0;
+                const bool ground = GroundAt(sx, sy, &g);
+                h[k] = ground ? GradedAt(sx, sy, g) : g;
+                changed = changed || (ground && h[k] != g);
+            }
+            if (!changed) {
+                if (last >= 0 && !past && f > last + 4 * kRayStep) stretch(), past = true;
+                continue;
+            }
+            if (!past) {
+                last = f;
+                continue;
+            }
+            if (!(std::fabs(h[2] - h[0]) > kStepHeight + 4 * kStepOffset * (steepest + 1)))
+                continue;
+            if (f > last + 4 * kRayStep) {
+                if (first > 0) stretch();
+                first = f - kRayStep;
+            }
+            last = f;
+        }
+        if (last >= 0 && (!past || first > 0)) stretch();
+    }
+    return true;
+}
+
+void Refinement::AddDivideLines(const PartBody& body,
+                                std::vector<std::vector<API_Coord3D>>* lines) const
+{
+    // Its divides in the stretches where the links change the ground
+    // along them (and a little on).
+    PlanBox reach;
+    for (const GradedOperation* o : all)
+        if (o->body.get() == &body && !o->reach.Empty())
+            reach.Add(o->reach.x0, o->reach.y0), reach.Add(o->reach.x1, o->reach.y1);
+    for (const auto& divide : body.Divides(reach)) {
+        // Whether the links change the ground on either side of it,
+        // out to where a toe running close along it may lie.
+        const auto changed = [&](double x, double y, double nx, double ny) {
+            for (const double off :
+                 {0.0, kStepOffset, -kStepOffset, 0.05, -0.05, kRayStep, -kRayStep}) {
+                double g = 0;
+                const double sx = x + off * nx, sy = y + off * ny;
+                if (GroundAt(sx, sy, &g) && GradedAt(sx, sy, g) != g) return true;
+            }
+            return false;
+        };
+        // Samples along it (the segment, how far along), then the runs
+        // within two samples of a change.
+        std::vector<std::pair<size_t, double>> samples;
+        std::vector<char> change;
+        for (size_t i = 0; i + 1 < divide.size(); ++i) {
+            const API_Coord3D& p = divide[i];
+            const API_Coord3D& q = divide[i + 1];
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            if (!(length > 0)) continue;
+            const int n = std::max(1, int(std::ceil(length / kRayStep)));
+            for (int k = samples.empty() ? 0 : 1; k <= n; ++k) {
+                const double f = double(k) / n;
+                samples.push_back({i, f});
+                change.push_back(changed(p.x + f * (q.x - p.x), p.y + f * (q.y - p.y),
+                                         -(q.y - p.y) / length, (q.x - p.x) / length));
+            }
+        }
+        const auto point = [&](size_t k) {
+            const API_Coord3D& p = divide[samples[k].first];
+            const API_Coord3D& q = divide[samples[k].first + 1];
+            const double f = samples[k].second;
+            return API_Coord3D{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), 0};
+        };
+        const auto near = [&](size_t k) {
+            for (size_t j = k >= 2 ? k - 2 : 0; j <= k + 2 && j < change.size(); ++j)
+                if (change[j]) return true;
+            return false;
+        };
+        for (size_t k = 0; k < samples.size();) {
+            if (!near(k)) {
+                ++k;
+                continue;
+            }
+            size_t last = k;
+            while (last + 1 < samples.size() && near(last + 1)) ++last;
+            std::vector<API_Coord3D> piece{point(k)};
+            for (size_t i = samples[k].first + 1; i <= samples[last].first; ++i)
+                piece.push_back(divide[i]);
+            piece.push_back(point(last));
+            if (last > k) lines->push_back(std::move(piece));
+            k = last + 1;
+        }
+    }
+}
+
+void Refinement::InsertLineOrSteps(const PartBody& body, const std::vector<API_Coord3D>& line,
+                                   bool halves, std::vector<StepPiece>* stepPieces)
+{
+    // Runs of the line: where the height steps across it, its two
+    // offsets; elsewhere the line itself.
+    const double steepest = std::max(body.Steepest(true), body.Steepest(false));
+    std::vector<API_Coord3D> run;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const API_Coord3D& p = line[i];
+        const API_Coord3D& q = line[i + 1];
+        const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
+        if (!(length > kSnap)) continue;
+        const double nx = -dy / length, ny = dx / length;
+        // Whether the height steps across the segment at f: 1 or 0,
+        // -1 off the reached ground.
+        const auto stepAt = [&](double f) {
+            const double x = p.x + f * dx, y = p.y + f * dy, d = 0.001;
+            double g1 = 0, g2 = 0;
+            if (!GroundAt(x + d * nx, y + d * ny, &g1) || !GroundAt(x - d * nx, y - d * ny, &g2))
+                return -1;
+            const double h1 = GradedAt(x + d * nx, y + d * ny, g1);
+            const double h2 = GradedAt(x - d * nx, y - d * ny, g2);
+            return std::fabs(h1 - h2) > kStepHeight + 2 * d * (steepest + 1) ? 1 : 0;
+        };
+        // The segment in pieces that step or do not: a side may
+        // stand upright where it cuts and slope where it fills.
+        const int samples = std::max(9, int(std::ceil(length / kStepProbe)));
+        std::vector<std::pair<double, bool>> parts;  // (start, steps)
+        for (int k = 0; k < samples; ++k) {
+            const double f = (k + 0.5) / samples;
+            const int at = stepAt(f);
+            if (at < 0) continue;
+            if (parts.empty()) {
+                parts.push_back({0.0, at == 1});
+                continue;
+            }
+            if ((at == 1) == parts.back().second) continue;
+            // Where it changes, to a hair.
+            double lo = (k - 0.5) / samples, hi = f;
+            while ((hi - lo) * length > kSnap * 10) {
+                const double mid = (lo + hi) / 2;
+                const int there = stepAt(mid);
+                (there >= 0 && (there == 1) == (at == 1) ? hi : lo) = mid;
+            }
+            parts.push_back({hi, at == 1});
+        }
+        if (parts.empty()) parts.push_back({0.0, false});
+        for (size_t j = 0; j < parts.size(); ++j) {
+            const double f0 = parts[j].first, f1 = j + 1 < parts.size() ? parts[j + 1].first : 1.0;
+            const API_Coord3D a{p.x + f0 * dx, p.y + f0 * dy, p.z + f0 * (q.z - p.z)};
+            const API_Coord3D b{p.x + f1 * dx, p.y + f1 * dy, p.z + f1 * (q.z - p.z)};
+            if (!parts[j].second) {
+                if (run.empty()) run.push_back(a);
+                run.push_back(b);
+                continue;
+            }
+            if (run.size() >= 2) InsertLine(run);
+            run.clear();
+            // Where one side is the body's own (its core, where both
+            // surfaces are its design height, before a slope, before
+            // nothing of it), the lines stand close beside its
+            // border, so that it keeps its height nearly up to it.
+            const auto bodyThere = [&](double x, double y) {
+                const double c = body.Cut(x, y, 1e6), f = body.Fill(x, y, -1e6);
+                return c < 1e6 && f > -1e6 && c == f ? 2 : c < 1e6 || f > -1e6 ? 1 : 0;
+            };
+            const double e = 0.002, mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+            const int left = bodyThere(mx + e * nx, my + e * ny);
+            const int right = bodyThere(mx - e * nx, my - e * ny);
+            StepPiece piece{a, b, nx, ny, {kStepOffset, -kStepOffset}, {}, {}};
+            // Across a line halving a turn the step lies on the
+            // line itself, each side's slope running up to it.
+            if (left != right || halves) piece.side = {kStepBeside, -kStepBeside};
+            for (int k = 0; k < 2; ++k) {
+                piece.from[size_t(k)] = {a.x + piece.side[size_t(k)] * nx,
+                                         a.y + piece.side[size_t(k)] * ny, 0};
+                piece.to[size_t(k)] = {b.x + piece.side[size_t(k)] * nx,
+                                       b.y + piece.side[size_t(k)] * ny, 0};
+            }
+            stepPieces->push_back(piece);
+        }
+    }
+    if (run.size() >= 2) InsertLine(run);
 }
 
 void Refinement::Meet(const PartBody::Plane& a, const PartBody::Plane& b, const PlanBox& within,
@@ -1322,51 +1339,61 @@ bool Refinement::Check(Int32 t)
         h[k] = Height(tri.v[size_t(k)]);
         changed = changed || h[k] != p[k]->z;
     }
-    // The edges: the worst miss and where.
-    int worstEdge = -1, bentEdge = -1;
+    EdgeMisses edges;
+    SampleEdges(tri, p, h, &edges, &changed);
+    if (SplitAtEdge(t, tri, edges) || SplitLacking(t, edges) ||
+        SplitInside(t, p, h, edges, &changed))
+        return true;
+    // Unchanged at every sample: a body may still reach the ground between
+    // them on a large triangle.
+    if (!changed && edges.longestEdge >= 0 && edges.longest > kReachPiece && MayChange(t))
+        return SplitEdge(t, edges.longestEdge, 0.5) >= 0;
+    return false;
+}
+
+void Refinement::SampleEdges(const Triangle& tri, const API_Coord3D* const p[3], const double h[3],
+                             EdgeMisses* m, bool* changed)
+{
     double worst = kTolerance, bent = 0;
-    bool worstNear = false;
-    // What the drawn triangle lacks of the height at its edges' middles;
-    // their mean is what it lacks on average where the height curves
-    // smoothly (exactly, were it quadratic).
-    double lacks[3] = {0, 0, 0};
-    bool weighed = true;
-    double longest = 0;
-    int longestEdge = -1;
     for (int k = 0; k < 3; ++k) {
         const API_Coord3D& a = *p[k];
         const API_Coord3D& b = *p[(k + 1) % 3];
         const double length = std::hypot(b.x - a.x, b.y - a.y);
-        if (tri.n[size_t(k)] != kBeyond && length > longest) longest = length, longestEdge = k;
+        if (tri.n[size_t(k)] != kBeyond && length > m->longest)
+            m->longest = length, m->longestEdge = k;
         if (length < kShortest || tri.n[size_t(k)] == kBeyond) {
-            weighed = false;
+            m->weighed = false;
             continue;
         }
         for (const double f : {0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875}) {
             const double x = a.x + f * (b.x - a.x), y = a.y + f * (b.y - a.y);
             const double g = a.z + f * (b.z - a.z), z = GradedAt(x, y, g);
-            changed = changed || z != g;
+            *changed = *changed || z != g;
             const double drawn = h[k] + f * (h[(k + 1) % 3] - h[k]);
             double low = z, high = z;
             const bool near = StepSpan(x, y, &low, &high);
             const double miss = std::max({0.0, low - drawn, drawn - high});
-            if (miss > worst) worst = miss, worstEdge = k, worstNear = near;
-            if (!near && miss > kExact && miss > bent) bent = miss, bentEdge = k;
-            if (f == 0.5) lacks[k] = z - drawn;
-            weighed = weighed && !near;
+            if (miss > worst) worst = miss, m->worstEdge = k, m->worstNear = near;
+            if (!near && miss > kExact && miss > bent) bent = miss, m->bentEdge = k;
+            if (f == 0.5) m->lacks[k] = z - drawn;
+            m->weighed = m->weighed && !near;
         }
     }
-    if (worstEdge >= 0) {
-        const Int32 a = tri.v[size_t(worstEdge)], b = tri.v[size_t((worstEdge + 1) % 3)];
+}
+
+bool Refinement::SplitAtEdge(Int32 t, const Triangle& tri, const EdgeMisses& m)
+{
+    if (m.worstEdge >= 0) {
+        const Int32 a = tri.v[size_t(m.worstEdge)], b = tri.v[size_t((m.worstEdge + 1) % 3)];
         bool clean = false;
         // Up a step no bend is sought: a vertex there would stand on the
         // body's border and take the height of one side or the other.
-        if (!worstNear && SplitEdge(t, worstEdge, Kink(a, b, &clean)) >= 0) return true;
+        if (!m.worstNear && SplitEdge(t, m.worstEdge, Kink(a, b, &clean)) >= 0) return true;
         // Where no vertex may stand at the bend, the middle.
-        if (SplitEdge(t, worstEdge, 0.5) >= 0) return true;
+        if (SplitEdge(t, m.worstEdge, 0.5) >= 0) return true;
         // Neither, for a triangle of no area across the edge: turned, it
         // splits the edge at its third corner.
-        const Int32 u = tri.n[size_t(worstEdge)];
+        const Int32 u = tri.n[size_t(m.worstEdge)];
         if (u >= 0 &&
             Flat(points[size_t(tris[size_t(u)].v[0])], points[size_t(tris[size_t(u)].v[1])],
                  points[size_t(tris[size_t(u)].v[2])]) &&
@@ -1374,71 +1401,77 @@ bool Refinement::Check(Int32 t)
             return true;
     }
     // Within the tolerance but for a bend between planes: split exactly there.
-    if (bentEdge >= 0) {
-        const Int32 a = tri.v[size_t(bentEdge)], b = tri.v[size_t((bentEdge + 1) % 3)];
+    if (m.bentEdge >= 0) {
+        const Int32 a = tri.v[size_t(m.bentEdge)], b = tri.v[size_t((m.bentEdge + 1) % 3)];
         bool clean = false;
         const double f = Kink(a, b, &clean);
         const double length = std::hypot(points[size_t(b)].x - points[size_t(a)].x,
                                          points[size_t(b)].y - points[size_t(a)].y);
         if (clean && f * length > kSnap * 10 && (1 - f) * length > kSnap * 10 &&
-            SplitEdge(t, bentEdge, f) >= 0)
+            SplitEdge(t, m.bentEdge, f) >= 0)
             return true;
     }
+    return false;
+}
+
+bool Refinement::SplitLacking(Int32 t, const EdgeMisses& m)
+{
     // Within the tolerance everywhere, but lying to one side of a curved
     // height (under a fill's cone) by so much on average that the drawn
     // surface would not hold the volume measured: the edge that lacks most
     // is halved.
-    if (weighed) {
-        const double mean = (lacks[0] + lacks[1] + lacks[2]) / 3;
+    if (m.weighed) {
+        const double mean = (m.lacks[0] + m.lacks[1] + m.lacks[2]) / 3;
         int most = -1;
         for (int k = 0; k < 3; ++k)
-            if (lacks[k] * mean > 0 && (most < 0 || std::fabs(lacks[k]) > std::fabs(lacks[most])))
+            if (m.lacks[k] * mean > 0 &&
+                (most < 0 || std::fabs(m.lacks[k]) > std::fabs(m.lacks[most])))
                 most = k;
         if (std::fabs(mean) > kBias && most >= 0 && SplitEdge(t, most, 0.5) >= 0) return true;
     }
+    return false;
+}
+
+bool Refinement::SplitInside(Int32 t, const API_Coord3D* const p[3], const double h[3],
+                             const EdgeMisses& m, bool* changed)
+{
     const double area = Orient(*p[0], *p[1], p[2]->x, p[2]->y);
-    const double narrow = area / std::max(longest, 1e-12);
-    {
-        // The middle, and the points of a grid of fifths inside.
-        static constexpr double kInside[7][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3},
-                                                 {0.2, 0.2, 0.6},
-                                                 {0.2, 0.6, 0.2},
-                                                 {0.6, 0.2, 0.2},
-                                                 {0.4, 0.4, 0.2},
-                                                 {0.4, 0.2, 0.4},
-                                                 {0.2, 0.4, 0.4}};
-        int worstAt = -1;
-        double inside = kTolerance;
-        bool insideNear = false;
-        for (int s = 0; s < 7; ++s) {
-            const double* w = kInside[s];
-            const double x = w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x;
-            const double y = w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y;
-            const double g = w[0] * p[0]->z + w[1] * p[1]->z + w[2] * p[2]->z;
-            const double z = GradedAt(x, y, g);
-            changed = changed || z != g;
-            const double drawn = w[0] * h[0] + w[1] * h[1] + w[2] * h[2];
-            double low = z, high = z;
-            const bool near = StepSpan(x, y, &low, &high);
-            const double miss = std::max({0.0, low - drawn, drawn - high});
-            if (miss > inside) inside = miss, worstAt = s, insideNear = near;
-        }
-        if (worstAt >= 0 && narrow >= kShortest && !insideNear) {
-            const double* w = kInside[worstAt];
-            SplitTriangle(t, w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x,
-                          w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y);
-            return true;
-        }
-        // A sliver, or a miss up a step: halved across its longest side
-        // instead.
-        if (worstAt >= 0 && longestEdge >= 0 && longest >= kShortest &&
-            SplitEdge(t, longestEdge, 0.5) >= 0)
-            return true;
+    const double narrow = area / std::max(m.longest, 1e-12);
+    // The middle, and the points of a grid of fifths inside.
+    static constexpr double kInside[7][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3},
+                                             {0.2, 0.2, 0.6},
+                                             {0.2, 0.6, 0.2},
+                                             {0.6, 0.2, 0.2},
+                                             {0.4, 0.4, 0.2},
+                                             {0.4, 0.2, 0.4},
+                                             {0.2, 0.4, 0.4}};
+    int worstAt = -1;
+    double inside = kTolerance;
+    bool insideNear = false;
+    for (int s = 0; s < 7; ++s) {
+        const double* w = kInside[s];
+        const double x = w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x;
+        const double y = w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y;
+        const double g = w[0] * p[0]->z + w[1] * p[1]->z + w[2] * p[2]->z;
+        const double z = GradedAt(x, y, g);
+        *changed = *changed || z != g;
+        const double drawn = w[0] * h[0] + w[1] * h[1] + w[2] * h[2];
+        double low = z, high = z;
+        const bool near = StepSpan(x, y, &low, &high);
+        const double miss = std::max({0.0, low - drawn, drawn - high});
+        if (miss > inside) inside = miss, worstAt = s, insideNear = near;
     }
-    // Unchanged at every sample: a body may still reach the ground between
-    // them on a large triangle.
-    if (!changed && longestEdge >= 0 && longest > kReachPiece && MayChange(t))
-        return SplitEdge(t, longestEdge, 0.5) >= 0;
+    if (worstAt >= 0 && narrow >= kShortest && !insideNear) {
+        const double* w = kInside[worstAt];
+        SplitTriangle(t, w[0] * p[0]->x + w[1] * p[1]->x + w[2] * p[2]->x,
+                      w[0] * p[0]->y + w[1] * p[1]->y + w[2] * p[2]->y);
+        return true;
+    }
+    // A sliver, or a miss up a step: halved across its longest side
+    // instead.
+    if (worstAt >= 0 && m.longestEdge >= 0 && m.longest >= kShortest &&
+        SplitEdge(t, m.longestEdge, 0.5) >= 0)
+        return true;
     return false;
 }
 

@@ -109,6 +109,17 @@ public:
     void InsertLine(const std::vector<API_Coord3D>& line);
 
 private:
+    // A body's rays, as lines, where the links change the ground along
+    // them (halving: the rays halving a turn, by their place in lines);
+    // false when the user stopped the work.
+    bool AddRayLines(const GradedOperation& link, double share,
+                     std::vector<std::vector<API_Coord3D>>* lines, std::vector<size_t>* halving);
+    // A body's divides, as lines, where the links change the ground beside them.
+    void AddDivideLines(const PartBody& body, std::vector<std::vector<API_Coord3D>>* lines) const;
+    // A body's line: where the height steps across it, its step pieces
+    // (on the line itself where it halves a turn); elsewhere the line.
+    void InsertLineOrSteps(const PartBody& body, const std::vector<API_Coord3D>& line, bool halves,
+                           std::vector<StepPiece>* stepPieces);
     // A body's steps: their offset lines, joined where pieces meet, and
     // the corners between them.
     void InsertSteps(std::vector<StepPiece>& pieces);
@@ -142,6 +153,32 @@ private:
     void Fan(Int32 v, std::vector<Int32>* fan) const;
     // Whether triangle t must be split; the split done if so.
     bool Check(Int32 t);
+    // What a check finds on a triangle's edges: the worst miss and where,
+    // the worst bend between planes and the longest edge.
+    struct EdgeMisses {
+        int worstEdge = -1, bentEdge = -1;
+        bool worstNear = false;
+        // What the drawn triangle lacks of the height at its edges'
+        // middles; their mean is what it lacks on average where the height
+        // curves smoothly (exactly, were it quadratic). Weighed while no
+        // edge is short, beyond or near a step.
+        double lacks[3] = {0, 0, 0};
+        bool weighed = true;
+        double longest = 0;
+        int longestEdge = -1;
+    };
+    // The samples on a triangle's edges (its corners p, their graded
+    // heights h); changed where a link changes one of them.
+    void SampleEdges(const Triangle& tri, const API_Coord3D* const p[3], const double h[3],
+                     EdgeMisses* misses, bool* changed);
+    // The splits a check makes, in turn, each false where it makes none:
+    // at an edge's worst miss or its bend; at the edge that lacks most
+    // where the triangle lies to one side of a curved height; inside at
+    // the worst sample (changed as for SampleEdges).
+    bool SplitAtEdge(Int32 t, const Triangle& tri, const EdgeMisses& misses);
+    bool SplitLacking(Int32 t, const EdgeMisses& misses);
+    bool SplitInside(Int32 t, const API_Coord3D* const p[3], const double h[3],
+                     const EdgeMisses& misses, bool* changed);
     // Where along the edge from a to b the height bends, as a fraction;
     // clean when it is plane on either side.
     double Kink(Int32 a, Int32 b, bool* clean) const;

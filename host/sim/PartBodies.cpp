@@ -933,9 +933,8 @@ std::vector<std::vector<API_Coord3D>> PartBody::Divides(const PlanBox& reachBox)
     return dividesFound.back().second;
 }
 
-std::vector<std::vector<API_Coord3D>> PartBody::DividesWithin(double reach) const
+std::vector<API_Coord> PartBody::OutsideLoop() const
 {
-    std::vector<std::vector<API_Coord3D>> lines;
     // The border walked with the outside on its right: a core's ring (a
     // strip's left side, far end, right side back, near end), a path there
     // and back.
@@ -961,6 +960,35 @@ std::vector<std::vector<API_Coord3D>> PartBody::DividesWithin(double reach) cons
         }
         if (area < 0) std::reverse(loop.begin(), loop.end());
     }
+    return loop;
+}
+
+namespace {
+
+// The points of a line on a straight stretch of it gone.
+void DropStraightPoints(std::vector<API_Coord3D>& line)
+{
+    std::vector<API_Coord3D> thin{line.front()};
+    size_t kept = 0;
+    for (size_t i = 1; i + 1 < line.size(); ++i) {
+        const API_Coord3D& a = line[kept];
+        const API_Coord3D& c = line[i + 1];
+        const double cx = c.x - a.x, cy = c.y - a.y, chord = std::hypot(cx, cy);
+        bool straight = chord > 0;
+        for (size_t j = kept + 1; straight && j <= i; ++j)
+            straight = std::fabs(cx * (line[j].y - a.y) - cy * (line[j].x - a.x)) <= 1e-7 * chord;
+        if (!straight) thin.push_back(line[i]), kept = i;
+    }
+    thin.push_back(line.back());
+    line = std::move(thin);
+}
+
+}  // namespace
+
+std::vector<std::vector<API_Coord3D>> PartBody::DividesWithin(double reach) const
+{
+    std::vector<std::vector<API_Coord3D>> lines;
+    const std::vector<API_Coord> loop = OutsideLoop();
     const size_t count = loop.size();
     // A place on the border's outside: u in [2k, 2k + 1] along side k, out
     // of its right; in [2k + 1, 2k + 2] round the corner after it, where it
@@ -1065,23 +1093,7 @@ std::vector<std::vector<API_Coord3D>> PartBody::DividesWithin(double reach) cons
         prev = next;
     }
     if (prev.valid) close(prev);
-    // Points on a straight stretch go.
-    for (auto& line : lines) {
-        std::vector<API_Coord3D> thin{line.front()};
-        size_t kept = 0;
-        for (size_t i = 1; i + 1 < line.size(); ++i) {
-            const API_Coord3D& a = line[kept];
-            const API_Coord3D& c = line[i + 1];
-            const double cx = c.x - a.x, cy = c.y - a.y, chord = std::hypot(cx, cy);
-            bool straight = chord > 0;
-            for (size_t j = kept + 1; straight && j <= i; ++j)
-                straight =
-                    std::fabs(cx * (line[j].y - a.y) - cy * (line[j].x - a.x)) <= 1e-7 * chord;
-            if (!straight) thin.push_back(line[i]), kept = i;
-        }
-        thin.push_back(line.back());
-        line = std::move(thin);
-    }
+    for (auto& line : lines) DropStraightPoints(line);
     return lines;
 }
 

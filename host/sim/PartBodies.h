@@ -291,6 +291,9 @@ private:
     // The divides out to each reach asked, the latest last: a reach
     // changes only with the highest or lowest design height graded.
     std::vector<std::vector<API_Coord3D>> DividesWithin(double reach) const;
+    // The border walked with the outside on its right, counter-clockwise
+    // round a core.
+    std::vector<API_Coord> OutsideLoop() const;
     mutable std::vector<std::pair<double, std::vector<std::vector<API_Coord3D>>>> dividesFound;
 };
 

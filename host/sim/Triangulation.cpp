@@ -661,36 +661,20 @@ MeshWorkspace::~MeshWorkspace() = default;
 
 namespace {
 
-// The plan given up, when there is one, is emptied once its points are merged.
-bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
-                 MeshWorkspace* workspace, const std::function<bool()>& cancelled)
+// The plan's points merged, outline vertices first, so they win over level
+// points; its rings and level lines as the merged points' numbers. False
+// where an outline point cannot be placed or no ring is left.
+bool MergeInput(const MeshPlan& plan, MeshWorkspace::Arrays& work, MergedPoints& points,
+                size_t* ringsMerged)
 {
-    Clear(*surface);
-    size_t inserted = 0;
-    const auto stop = [&] { return cancelled && ++inserted % kMeshAskEvery == 0 && cancelled(); };
-    if (plan.contours.empty()) return false;
-    std::unique_ptr<MeshWorkspace> own;
-    if (workspace == nullptr) {
-        own = std::make_unique<MeshWorkspace>();
-        workspace = own.get();
-    }
-    MeshWorkspace::Arrays& work = workspace->Get();
-
-    // Merged input points: outline vertices first, so they win over level points.
     size_t total = plan.levelPoints.size();
     for (const auto& ring : plan.contours) total += ring.size();
     for (const auto& line : plan.levelLines) total += line.size();
-    // The surface's arrays are each taken in the room of one the call has
-    // let go: the triangles in the sorted points', the vertices in the
-    // triangulation's faces', the edges in the triangulation's.
-    // The big arrays are the call's own: each goes back as soon as it is done
-    // with, for the next to take its room rather than fresh memory.
-    MergedPoints points;
     points.placed.reserve(total);
     points.heights.reserve(total);
     std::vector<std::vector<Int32>>& rings = work.rings;
     std::vector<std::array<Int32, 2>>& segments = work.segments;
-    size_t ringCount = 0;
+    size_t& ringCount = *ringsMerged;
     segments.clear();
     {
         // The merger's tables go back before the triangulation grows.
@@ -741,41 +725,45 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
             if (Usable(loose[k])) merger.Add(loose[k], keys[k % keys.size()], points);
         }
     }
-    if (givenUp != nullptr) *givenUp = MeshPlan{};
+    return true;
+}
 
-    // The triangulation is the call's own: its memory goes back for the
-    // steps after this one rather than staying until the next surface.
-    std::optional<MeshCdt> made(std::in_place);
-    MeshCdt& cdt = *made;
-    // n points make 2n - 2 faces, the infinite ones too, before crossings:
-    // their blocks, taken before the vertices', lie together, so that the
-    // room they give back holds the surface's vertices whole.
-    cdt.tds().faces().reserve(2 * std::max<size_t>(points.Size(), 1) - 2);
-    std::vector<VertexHandle> handles(points.Size());
-    std::vector<double>& heights = points.heights;
-    cdt.heights = &heights;
-    {
-        // Points in spatial order make the insertion fast.
-        std::vector<PlacedPoint>& placed = points.placed;
-        SpatialOrder<PlacedCoords>(placed.data(), placed.data() + placed.size());
-        FaceHandle hint;
-        for (size_t k = 0; k < placed.size(); ++k) {
-            if (stop()) return false;
-            // The handles are written in input order, which jumps about.
-            if (k + kAhead < placed.size())
-                __builtin_prefetch(&handles[placed[k + kAhead].index], 1);
-            const size_t i = placed[k].index;
-            VertexHandle v = cdt.InsertPoint(placed[k].at, hint);
-            if (v->info().source == -1) v->info().source = Int32(i);
-            handles[i] = v;
-            hint = v->face();
-        }
-        Release(placed);
-        // The triangles, at most two a point before crossings, take the
-        // room of the points just let go (as many bytes), before anything
-        // smaller splits it.
-        surface->triangles.reserve(2 * handles.size());
+// The merged points into the triangulation, their vertices by input order
+// in handles; false when stopped.
+template <typename Stop>
+bool InsertPoints(MeshCdt& cdt, MergedPoints& points, std::vector<VertexHandle>& handles,
+                  MeshSurface* surface, const Stop& stop)
+{
+    // Points in spatial order make the insertion fast.
+    std::vector<PlacedPoint>& placed = points.placed;
+    SpatialOrder<PlacedCoords>(placed.data(), placed.data() + placed.size());
+    FaceHandle hint;
+    for (size_t k = 0; k < placed.size(); ++k) {
+        if (stop()) return false;
+        // The handles are written in input order, which jumps about.
+        if (k + kAhead < placed.size()) __builtin_prefetch(&handles[placed[k + kAhead].index], 1);
+        const size_t i = placed[k].index;
+        VertexHandle v = cdt.InsertPoint(placed[k].at, hint);
+        if (v->info().source == -1) v->info().source = Int32(i);
+        handles[i] = v;
+        hint = v->face();
     }
+    Release(placed);
+    // The triangles, at most two a point before crossings, take the
+    // room of the points just let go (as many bytes), before anything
+    // smaller splits it.
+    surface->triangles.reserve(2 * handles.size());
+    return true;
+}
+
+// The outline's edges, then the level lines' segments, as constraints;
+// how many are the outline's and whether it is simple. False when stopped.
+template <typename Stop>
+bool InsertConstraints(MeshCdt& cdt, const std::vector<std::vector<Int32>>& rings, size_t ringCount,
+                       const std::vector<std::array<Int32, 2>>& segments,
+                       const std::vector<VertexHandle>& handles, Int32* outlineConstraints,
+                       bool* simple, const Stop& stop)
+{
     // Outline edges first: a crossing takes its height from the first
     // constraint through it.
     for (size_t r = 0; r < ringCount; ++r) {
@@ -787,24 +775,33 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
             if (a != b) cdt.InsertConstraint(a, b);
         }
     }
-    const Int32 outlineConstraints = Int32(cdt.ends.size());
-    const bool simple = SimpleOutline(cdt, rings, ringCount, handles);
+    *outlineConstraints = Int32(cdt.ends.size());
+    *simple = SimpleOutline(cdt, rings, ringCount, handles);
     for (const auto& s : segments) {
         if (stop()) return false;
         VertexHandle a = handles[size_t(s[0])];
         VertexHandle b = handles[size_t(s[1])];
         if (a != b) cdt.InsertConstraint(a, b);
     }
-    // Points all on one line have faces of two sides, and no surface.
-    if (cdt.dimension() < 2) return false;
+    return true;
+}
+
+// The faces inside found and counted, with the mark they bear; the
+// vertices shown numbered for output, input points first, then the
+// crossings, sorted. How many are shown.
+Int32 NumberVertices(MeshCdt& cdt, bool simple, Int32 outlineConstraints,
+                     const std::vector<VertexHandle>& handles,
+                     std::vector<VertexHandle>& crossingVertices, size_t* inside, Int32* mark)
+{
     // The vertices of the faces inside are marked as the faces are found.
     // Output vertices in input order, the crossings after them.
     // Each input point is the source of one vertex at most: those go by their
     // source, only the crossings need sorting.
-    std::vector<VertexHandle>& crossingVertices = work.crossingVertices;
     crossingVertices.clear();
-    size_t insideFaces = 0;
-    Int32 insideMark = FaceInfo::kInside;
+    size_t& insideFaces = *inside;
+    insideFaces = 0;
+    Int32& insideMark = *mark;
+    insideMark = FaceInfo::kInside;
     if (simple) {
         // Only the faces outside are visited: most are inside.
         insideFaces = cdt.number_of_faces() - MarkOutside(cdt, outlineConstraints);
@@ -827,9 +824,6 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         const Int32 output = v->info().output;
         return simple ? output != VertexInfo::kLeftOut : output == VertexInfo::kShown;
     };
-    const auto fetchVertices = [](FaceHandle f) {
-        for (int i = 0; i < 3; ++i) __builtin_prefetch(&*f->vertex(i));
-    };
     std::sort(crossingVertices.begin(), crossingVertices.end(),
               [](VertexHandle a, VertexHandle b) { return a->point() < b->point(); });
     // A point merged into another, or one given twice, shares its vertex:
@@ -842,9 +836,16 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
         if (v->info().source == Int32(i) && shown(v)) v->info().output = vertexCount++;
     }
     for (VertexHandle v : crossingVertices) v->info().output = vertexCount++;
-    if (vertexCount == 0) return false;
-    Release(handles);
+    return vertexCount;
+}
 
+// The faces inside as the surface's triangles, each with its edges'
+// numbers, and the border; how many edges.
+Int32 WriteTriangles(MeshCdt& cdt, Int32 insideMark, size_t insideFaces, MeshSurface* surface)
+{
+    const auto fetchVertices = [](FaceHandle f) {
+        for (int i = 0; i < 3; ++i) __builtin_prefetch(&*f->vertex(i));
+    };
     // Crossings can make more triangles than the room sized first: sized
     // once again then, as growing by doubling copies them again and again.
     surface->triangles.reserve(insideFaces);
@@ -886,9 +887,13 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
                 surface->border.push_back({tri[size_t(k)], tri[size_t((k + 1) % 3)], edgeCount});
         }
     });
-    // The faces go first, for the vertices to take their room; the
-    // triangulation's vertices are read in the order they lie.
-    cdt.tds().faces().clear();
+    return edgeCount;
+}
+
+// The shown vertices at their numbers, and the crossings.
+void WriteVertices(const MeshCdt& cdt, Int32 vertexCount,
+                   const std::vector<VertexHandle>& crossingVertices, MeshSurface* surface)
+{
     surface->vertices.resize(size_t(vertexCount));
     for (auto v = cdt.tds().vertices_begin(); v != cdt.tds().vertices_end(); ++v) {
         const Int32 output = v->info().output;
@@ -897,17 +902,82 @@ bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
     }
     for (VertexHandle v : crossingVertices)
         surface->crossings.push_back(surface->vertices[size_t(v->info().output)]);
-    cdt.heights = nullptr;
-    Release(heights);
-    made.reset();
-    // The edges, in the order they were numbered, take the room the
-    // triangulation gives back rather than fresh memory.
+}
+
+// The edges, in the order they were numbered.
+void WriteEdges(Int32 edgeCount, MeshSurface* surface)
+{
     surface->edges.reserve(size_t(edgeCount));
     for (size_t t = 0; t < surface->triangles.size(); ++t)
         for (size_t k = 0; k < 3; ++k)
             if (surface->triangleEdges[t][k] > 0)
                 surface->edges.push_back(
                     {surface->triangles[t][k], surface->triangles[t][(k + 1) % 3]});
+}
+
+// The plan given up, when there is one, is emptied once its points are merged.
+bool Triangulate(const MeshPlan& plan, MeshPlan* givenUp, MeshSurface* surface,
+                 MeshWorkspace* workspace, const std::function<bool()>& cancelled)
+{
+    Clear(*surface);
+    size_t inserted = 0;
+    const auto stop = [&] { return cancelled && ++inserted % kMeshAskEvery == 0 && cancelled(); };
+    if (plan.contours.empty()) return false;
+    std::unique_ptr<MeshWorkspace> own;
+    if (workspace == nullptr) {
+        own = std::make_unique<MeshWorkspace>();
+        workspace = own.get();
+    }
+    MeshWorkspace::Arrays& work = workspace->Get();
+
+    // The surface's arrays are each taken in the room of one the call has
+    // let go: the triangles in the sorted points', the vertices in the
+    // triangulation's faces', the edges in the triangulation's.
+    // The big arrays are the call's own: each goes back as soon as it is done
+    // with, for the next to take its room rather than fresh memory.
+    MergedPoints points;
+    size_t ringCount = 0;
+    if (!MergeInput(plan, work, points, &ringCount)) return false;
+    if (givenUp != nullptr) *givenUp = MeshPlan{};
+
+    // The triangulation is the call's own: its memory goes back for the
+    // steps after this one rather than staying until the next surface.
+    std::optional<MeshCdt> made(std::in_place);
+    MeshCdt& cdt = *made;
+    // n points make 2n - 2 faces, the infinite ones too, before crossings:
+    // their blocks, taken before the vertices', lie together, so that the
+    // room they give back holds the surface's vertices whole.
+    cdt.tds().faces().reserve(2 * std::max<size_t>(points.Size(), 1) - 2);
+    std::vector<VertexHandle> handles(points.Size());
+    std::vector<double>& heights = points.heights;
+    cdt.heights = &heights;
+    if (!InsertPoints(cdt, points, handles, surface, stop)) return false;
+    Int32 outlineConstraints = 0;
+    bool simple = false;
+    if (!InsertConstraints(cdt, work.rings, ringCount, work.segments, handles, &outlineConstraints,
+                           &simple, stop))
+        return false;
+    // Points all on one line have faces of two sides, and no surface.
+    if (cdt.dimension() < 2) return false;
+    std::vector<VertexHandle>& crossingVertices = work.crossingVertices;
+    size_t insideFaces = 0;
+    Int32 insideMark = FaceInfo::kInside;
+    const Int32 vertexCount = NumberVertices(cdt, simple, outlineConstraints, handles,
+                                             crossingVertices, &insideFaces, &insideMark);
+    if (vertexCount == 0) return false;
+    Release(handles);
+
+    const Int32 edgeCount = WriteTriangles(cdt, insideMark, insideFaces, surface);
+    // The faces go first, for the vertices to take their room; the
+    // triangulation's vertices are read in the order they lie.
+    cdt.tds().faces().clear();
+    WriteVertices(cdt, vertexCount, crossingVertices, surface);
+    cdt.heights = nullptr;
+    Release(heights);
+    made.reset();
+    // The edges take the room the triangulation gives back rather than
+    // fresh memory.
+    WriteEdges(edgeCount, surface);
     return true;
 }
 
