@@ -97,7 +97,9 @@ ProjectContents SmallProject()
     // Few attributes, so that every byte of them is damaged in turn.
     sim::Attributes::Kept& attributes = project.attributes;
     attributes = {};
-    attributes[API_PenAttrID][1] = {"Pen 1", {0.5, 0.25, 1.0}};
+    sim::Attributes::Entry& pen = attributes[API_PenAttrID][1];
+    pen.name = "Pen 1";
+    pen.rgb = {0.5, 0.25, 1.0};
     sim::Attributes::Entry& line = attributes[API_LinetypeAttrID][2];
     line.name = line.lineType.name = "Dashes";
     line.lineType.kind = APILine_SymbolLine;
@@ -105,8 +107,13 @@ ProjectContents SmallProject()
     line.lineType.period = 1.5;
     line.lineType.dashes = {{0.5, 0.25}};
     line.lineType.items = {{APILine_CircItem, 0.1, 0.2, {0.3, 0.4}, {0.5, 0.6}, 0.7, 0.8, 0.9}};
-    attributes[API_FilltypeAttrID][1] = {"Solid Fill", {}, {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0}, 3};
-    attributes[API_MaterialAttrID][4] = {"Grass", {0.1, 0.6, 0.1}};
+    sim::Attributes::Entry& fill = attributes[API_FilltypeAttrID][1];
+    fill.name = "Solid Fill";
+    fill.pattern = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+    fill.fillKind = 3;
+    sim::Attributes::Entry& material = attributes[API_MaterialAttrID][4];
+    material.name = "Grass";
+    material.rgb = {0.1, 0.6, 0.1};
     sim::Attributes::Entry& profile = attributes[API_ProfileAttrID][1];
     profile.name = "V";
     profile.shapes = {{APIProfile_Hatch, 0, -1, 2, 0}};
@@ -249,9 +256,9 @@ TEST(ProjectFileTest, ContentsTheHostCouldNotHaveMadeAreRefused)
         {"element 2 stands in a view the project lacks",
          [](ProjectContents& p) { p.elements.worksheets.clear(); }},
         {"the attribute 256 of type 1 has no index of the host's",
-         [](ProjectContents& p) { p.attributes[API_PenAttrID][256] = {"Pen 256"}; }},
+         [](ProjectContents& p) { p.attributes[API_PenAttrID][256].name = "Pen 256"; }},
         {"the attribute 0 of type 6 has no index of the host's",
-         [](ProjectContents& p) { p.attributes[API_MaterialAttrID][0] = {"Zero"}; }},
+         [](ProjectContents& p) { p.attributes[API_MaterialAttrID][0].name = "Zero"; }},
         {"the attribute 4 of type 6 has no colour",
          [](ProjectContents& p) { p.attributes[API_MaterialAttrID][4].rgb.f_green = 1.5; }},
         {"the attribute 2 of type 3 is no line type",
@@ -273,7 +280,7 @@ TEST(ProjectFileTest, ContentsTheHostCouldNotHaveMadeAreRefused)
         {"the attribute 1 of type 10 has a hatch without an area",
          [](ProjectContents& p) { p.attributes[API_ProfileAttrID][1].hatches[0].resize(2); }},
         {"an attribute is of an unknown type 99",
-         [](ProjectContents& p) { p.attributes[99][1] = {"Nothing"}; }},
+         [](ProjectContents& p) { p.attributes[99][1].name = "Nothing"; }},
         {"two profiles are named \"V\"",
          [](ProjectContents& p) {
              p.attributes[API_ProfileAttrID][2] = p.attributes[API_ProfileAttrID][1];
