@@ -2196,9 +2196,11 @@ TEST_F(GradedPropertyTest, ALaterSlopeBoundsAPlatformAsItsOutlineDoes)
 // bare ground up to a filled vertex and no triangle checked it. And a road,
 // a plateau and a railway where the grid's outline slants and slivers along
 // it, split rather than taken off, held the outline a rounding inside.
+// And a sloped plateau and a dragged railway on the grid, whose graded
+// plan holds a corner a rounding below a contour level.
 TEST_F(GradedPropertyTest, FixedSeeds)
 {
-    for (uint64_t seed : {4, 6, 32, 80, 94, 289}) {
+    for (uint64_t seed : {4, 6, 32, 72, 80, 94, 289}) {
         const Outcome o = PlaySeed(seed, root);
         std::printf("%s\n", Describe(seed, o).c_str());
         Expect(seed, o);
