@@ -1,5 +1,7 @@
 #include "PlanContours.h"
 
+#include "ContourLevel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -62,8 +64,16 @@ double OnEdge(Point p, Point a, Point b)
 
 // The triangle's edges that hold p at height level: bit k for the edge from
 // vertex k to k + 1; with crossingOnly, only edges with one end below.
-unsigned EdgesAt(const PlanTriangle& t, Point p, double level, bool crossingOnly)
+// The triangle's heights as a contour at the level reads them.
+PlanTriangle AtLevel(PlanTriangle t, double level)
 {
+    for (double& z : t.z) z = sim::ContourHeight(z, level);
+    return t;
+}
+
+unsigned EdgesAt(const PlanTriangle& original, Point p, double level, bool crossingOnly)
+{
+    const PlanTriangle t = AtLevel(original, level);
     unsigned edges = 0;
     for (int k = 0; k < 3; ++k) {
         const int m = (k + 1) % 3;
@@ -79,8 +89,9 @@ unsigned EdgesAt(const PlanTriangle& t, Point p, double level, bool crossingOnly
 
 // A vertex on the level counts as above it; a triangle that only touches
 // the level from below at one vertex has no segment there.
-bool Spans(const PlanTriangle& t, double level)
+bool Spans(const PlanTriangle& original, double level)
 {
+    const PlanTriangle t = AtLevel(original, level);
     const auto [low, high] = std::minmax({t.z[0], t.z[1], t.z[2]});
     const int on = int(t.z[0] == level) + int(t.z[1] == level) + int(t.z[2] == level);
     return low < level && (high > level || on == 2);
@@ -88,8 +99,9 @@ bool Spans(const PlanTriangle& t, double level)
 
 // How long the triangle's segment at the level is: between the crossings of
 // its edges with one end below the level and the other at it or above.
-double SegmentLength(const PlanTriangle& t, double level)
+double SegmentLength(const PlanTriangle& original, double level)
 {
+    const PlanTriangle t = AtLevel(original, level);
     std::vector<Point> crossings;
     for (size_t k = 0; k < 3; ++k) {
         const size_t m = (k + 1) % 3;

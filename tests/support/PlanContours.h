@@ -4,7 +4,8 @@
 // edge at the line's level, every triangle that spans a level holds exactly
 // one segment of it, and no segment crosses a triangle that does not.
 //
-// A vertex exactly at a level counts as above it: a triangle spans a level
+// A vertex at a level (or a rounding off it, sim::ContourHeight) counts as
+// above it: a triangle spans a level
 // when one of its vertices lies below it and another above, or two on it and
 // the third below (the segment is then the edge between them). One that
 // sits on the level at one vertex with both others below holds no segment,

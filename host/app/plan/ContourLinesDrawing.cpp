@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ElementDatabase.h"
+#include "ContourLevel.h"
 #include "Model3D.h"
 #include "PlanCanvas.h"
 #include "ProjectElements.h"
@@ -164,8 +165,8 @@ struct Segment {
     API_Coord a, b;
 };
 
-// The face's line at the level. A vertex exactly at the level counts as
-// above it, so each face whose vertices lie on both sides holds one segment
+// The face's line at the level. A vertex at the level (sim::ContourHeight)
+// counts as above it, so each face whose vertices lie on both sides holds one segment
 // and every other face none; a face that only touches the level from below
 // at one vertex holds none either, as its segment would have no length.
 // Each crossing is taken from the edge's lower end, so faces sharing an edge
@@ -176,15 +177,17 @@ void ContourFace(const std::vector<FaceEdge>& face, double level, std::vector<AP
 {
     crossings.clear();
     for (const auto& [p, q] : face) {
-        const bool pAbove = p.z >= level, qAbove = q.z >= level;
+        const double pz = sim::ContourHeight(p.z, level), qz = sim::ContourHeight(q.z, level);
+        const bool pAbove = pz >= level, qAbove = qz >= level;
         if (pAbove == qAbove) continue;
         const API_Coord3D& low = pAbove ? q : p;
         const API_Coord3D& high = pAbove ? p : q;
-        if (high.z == level) {
+        const double lowZ = pAbove ? qz : pz, highZ = pAbove ? pz : qz;
+        if (highZ == level) {
             crossings.push_back({high.x, high.y});  // the vertex itself, not near it
             continue;
         }
-        const double t = (level - low.z) / (high.z - low.z);
+        const double t = (level - lowZ) / (highZ - lowZ);
         crossings.push_back({low.x + t * (high.x - low.x), low.y + t * (high.y - low.y)});
     }
     if (crossings.size() > 2) {
@@ -269,7 +272,9 @@ bool ContourLines(const std::vector<ModelBody>& bodies, const API_Coord& shift,
             for (Int64 k = Int64(lowest); k <= Int64(highest); ++k) {
                 // Only a level with corners on both sides crosses the face.
                 const double level = double(k) * step;
-                if (finite && !(low < level && level <= high)) continue;
+                if (finite && !(sim::ContourHeight(low, level) < level &&
+                                level <= sim::ContourHeight(high, level)))
+                    continue;
                 if (!isPlaced) {
                     placed = face;
                     for (auto& [p, q] : placed) {

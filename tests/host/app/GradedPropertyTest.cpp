@@ -582,6 +582,25 @@ public:
         margin = std::max(-this->underside.front().x, this->underside.back().x);
     }
 
+    // Where the section stops, its cut steps up to the ground: along both
+    // its sides, and across the path's square ends.
+    void StepLines(std::vector<std::array<P3, 2>>* lines) const override
+    {
+        Body::StepLines(lines);
+        const double right = underside.front().x, left = underside.back().x;
+        for (size_t i : candidates) {
+            const Segment& g = segments[i];
+            const double l = std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
+            if (l == 0) continue;
+            const double nx = -(g.b.y - g.a.y) / l, ny = (g.b.x - g.a.x) / l;
+            const auto at = [&](const P3& p, double s) { return P3{p.x + s * nx, p.y + s * ny, 0}; };
+            for (const double s : {right, left}) lines->push_back({at(g.a, s), at(g.b, s)});
+            if (g.index == 0) lines->push_back({at(g.a, right), at(g.a, left)});
+            if (g.index + 2 == g.part->line.size())
+                lines->push_back({at(g.b, right), at(g.b, left)});
+        }
+    }
+
 protected:
     bool Design(double, double, double*) const override { return false; }
     Surfaces Slope(double x, double y) const override
@@ -2196,9 +2215,11 @@ TEST_F(GradedPropertyTest, ALaterSlopeBoundsAPlatformAsItsOutlineDoes)
 // bare ground up to a filled vertex and no triangle checked it. And a road,
 // a plateau and a railway where the grid's outline slants and slivers along
 // it, split rather than taken off, held the outline a rounding inside.
+// And a sloped plateau and a dragged railway on the grid, whose graded
+// plan holds a corner a rounding below a contour level.
 TEST_F(GradedPropertyTest, FixedSeeds)
 {
-    for (uint64_t seed : {4, 6, 32, 80, 94, 289}) {
+    for (uint64_t seed : {4, 6, 32, 72, 80, 94, 289}) {
         const Outcome o = PlaySeed(seed, root);
         std::printf("%s\n", Describe(seed, o).c_str());
         Expect(seed, o);

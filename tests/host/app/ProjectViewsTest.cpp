@@ -17,6 +17,7 @@
 #include "APIAddon.h"
 #include "APIElements.h"
 #include "APIOperations.h"
+#include "ContourLevel.h"
 #include "ElementDatabase.h"
 #include "FileSystem.h"
 #include "HostFixture.h"
@@ -374,10 +375,11 @@ TEST_F(ProjectViewsTest, ContourLinesFollowTheTerrainTheObjectNames)
 
 // Far from the origin, as a survey lies: a peak exactly on 15 m (its faces
 // only touch the level), a vertex on 15 m between higher and lower ground, a
-// pit 8e-12 below 15 m ringed by vertices exactly on 20 m, which is a level
-// too. Each face that spans a level, found by a scan of the host's own
-// triangles, holds one segment of positive length with both ends on its
-// edges at the level.
+// pit 8e-12 below 15 m (a rounding: on the level) ringed by vertices
+// exactly on 20 m, which is a level too. Each face that spans a level,
+// found by a scan of the host's own triangles, holds one segment of
+// positive length with both ends on its edges at the level; the pit draws
+// no ring a few picometres across, a dot.
 TEST_F(ProjectViewsTest, ContourLinesAtVerticesOnAndJustBelowALevel)
 {
     const double x0 = 441000.0, y0 = 3750000.0, pit = 15.0 - 8e-12;
@@ -407,28 +409,25 @@ TEST_F(ProjectViewsTest, ContourLinesAtVerticesOnAndJustBelowALevel)
         for (const PlanTriangle& t : plan.triangles) {
             int below = 0, on = 0, above = 0, pitCorner = 0;
             for (size_t k = 0; k < 3; ++k) {
-                below += t.z[k]<level, on += t.z[k] == level, above += t.z[k]> level;
+                const double z = sim::ContourHeight(t.z[k], level);
+                below += z<level, on += z == level, above += z> level;
                 pitCorner += t.z[k] == pit;
             }
-            const bool spans = below > 0 && (above > 0 || on == 2);
-            spanning += spans;
-            atPit += spans && pitCorner > 0;
+            spanning += below > 0 && (above > 0 || on == 2);
+            atPit += pitCorner > 0 && t.z[0] + t.z[1] + t.z[2] > 3 * level;
         }
-        if (level == 15.0) {
-            EXPECT_GE(atPit, 4u);
-        }
-        if (level != 15.0) atPit = 0;  // the faces ringing the pit hold the 20 m line far from it
+        // Taken as they come, the pit's faces would span 15 m.
+        if (level == 15.0) EXPECT_GE(atPit, 4u);
         const auto drawn = plan.levels.find(level);
         ASSERT_NE(drawn, plan.levels.end());
         EXPECT_EQ(drawn->second.size(), spanning);
-        // The pit's faces hold their segments, a few micrometres long at most.
         size_t nearPit = 0;
         for (const auto& s : drawn->second) {
             EXPECT_FALSE(s[0] == s[2] && s[1] == s[3]) << s[0] << " " << s[1];
             nearPit +=
                 std::hypot(s[0] + plan.originX - x0 - 45, s[1] + plan.originY - y0 - 45) < 1e-6;
         }
-        EXPECT_EQ(nearPit, atPit);
+        EXPECT_EQ(nearPit, 0u);
     }
     for (const std::string& fault : ContourFaults(plan, {15.0, 20.0})) ADD_FAILURE() << fault;
 }
