@@ -409,7 +409,7 @@ std::string GridOf(Int32 cols, Int32 rows, double size, bool holes)
                        "\nxllcorner 500000\nyllcorner 6000000\ncellsize " + std::to_string(size) +
                        "\nNODATA_value -9999\n";
     for (Int32 cell = 0; cell < cols * rows; ++cell) {
-        const Int32 k = (cell * 7919) % 97;
+        const Int32 k = static_cast<Int32>(static_cast<int64_t>(cell) * 7919 % 97);
         text += holes && k == 3 ? "-9999" : std::to_string(100 + k % 11);
         text += (cell + 1) % cols == 0 ? "\n" : " ";
     }
