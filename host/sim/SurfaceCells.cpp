@@ -18,11 +18,7 @@ BoxCells::BoxCells(const std::vector<PlanBox>& boxes)
     if (boxes.empty()) return;
     PlanBox over;
     for (const PlanBox& b : boxes) over.Add(b.x0, b.y0), over.Add(b.x1, b.y1);
-    const double side = std::max(1.0, std::sqrt(double(boxes.size()) / 2));
-    x0 = over.x0, y0 = over.y0;
-    cell = std::max({(over.x1 - over.x0) / side, (over.y1 - over.y0) / side, 1e-3});
-    columns = Int32((over.x1 - over.x0) / cell) + 1;
-    rows = Int32((over.y1 - over.y0) / cell) + 1;
+    Cover(over, boxes.size());
     std::vector<UInt32> counts(size_t(columns) * size_t(rows) + 1, 0);
     const auto each = [&](const PlanBox& b, auto&& visit) {
         const Int32 c0 = Column(b.x0), c1 = Column(b.x1), r0 = Row(b.y0), r1 = Row(b.y1);
@@ -43,11 +39,7 @@ SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(st
     for (const API_Coord3D& v : surface->vertices) extent.Add(v.x, v.y);
     const size_t count = surface->triangles.size();
     if (count == 0 || extent.Empty()) return;
-    const double side = std::max(1.0, std::sqrt(double(count) / 2));
-    x0 = extent.x0, y0 = extent.y0;
-    cell = std::max({(extent.x1 - extent.x0) / side, (extent.y1 - extent.y0) / side, 1e-3});
-    columns = Int32((extent.x1 - extent.x0) / cell) + 1;
-    rows = Int32((extent.y1 - extent.y0) / cell) + 1;
+    Cover(extent, count);
     const size_t cells = size_t(columns) * size_t(rows);
     // Per triangle, the cell it is filed in, or kLarge for one filed in
     // every cell it spans.

@@ -2,6 +2,7 @@
 // a body reaches visits the triangles there rather than the whole terrain.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -12,9 +13,35 @@
 
 namespace sim {
 
+// Square cells over a plan box, about count / 2 of them; a point beyond
+// the box falls in the nearest cell.
+struct CellGrid {
+    double x0 = 0, y0 = 0, cell = 1;
+    Int32 columns = 0, rows = 0;
+
+    void Cover(const PlanBox& over, size_t count)
+    {
+        const double side = std::max(1.0, std::sqrt(double(count) / 2));
+        x0 = over.x0, y0 = over.y0;
+        cell = std::max({(over.x1 - over.x0) / side, (over.y1 - over.y0) / side, 1e-3});
+        columns = Int32((over.x1 - over.x0) / cell) + 1;
+        rows = Int32((over.y1 - over.y0) / cell) + 1;
+    }
+    Int32 Column(double x) const
+    {
+        const double c = std::floor((x - x0) / cell);
+        return !(c >= 0) ? 0 : c > columns - 1 ? columns - 1 : Int32(c);
+    }
+    Int32 Row(double y) const
+    {
+        const double r = std::floor((y - y0) / cell);
+        return !(r >= 0) ? 0 : r > rows - 1 ? rows - 1 : Int32(r);
+    }
+};
+
 // Items filed by cells over their plan boxes, about two items a cell, so that
 // a search visits the items near a box rather than all of them.
-class BoxCells {
+class BoxCells : private CellGrid {
 public:
     BoxCells() = default;
     explicit BoxCells(const std::vector<PlanBox>& boxes);
@@ -35,24 +62,11 @@ public:
     }
 
 private:
-    Int32 Column(double x) const
-    {
-        const double c = std::floor((x - x0) / cell);
-        return !(c >= 0) ? 0 : c > columns - 1 ? columns - 1 : Int32(c);
-    }
-    Int32 Row(double y) const
-    {
-        const double r = std::floor((y - y0) / cell);
-        return !(r >= 0) ? 0 : r > rows - 1 ? rows - 1 : Int32(r);
-    }
-
-    double x0 = 0, y0 = 0, cell = 1;
-    Int32 columns = 0, rows = 0;
     std::vector<UInt32> start;  // per cell, into items; one more at the end
     std::vector<UInt32> items;
 };
 
-class SurfaceCells {
+class SurfaceCells : private CellGrid {
 public:
     explicit SurfaceCells(std::shared_ptr<const MeshSurface> surface);
 
@@ -65,17 +79,6 @@ public:
     std::vector<UInt32> MeetingAny(const std::vector<PlanBox>& boxes) const;
 
 private:
-    Int32 Column(double x) const
-    {
-        const double c = std::floor((x - x0) / cell);
-        return !(c >= 0) ? 0 : c > columns - 1 ? columns - 1 : Int32(c);
-    }
-    Int32 Row(double y) const
-    {
-        const double r = std::floor((y - y0) / cell);
-        return !(r >= 0) ? 0 : r > rows - 1 ? rows - 1 : Int32(r);
-    }
-
     std::shared_ptr<const MeshSurface> surface;
     PlanBox extent;
     // A triangle whose box spans at most two columns and two rows is filed
@@ -83,8 +86,6 @@ private:
     // cell further down and left; a larger one in every cell it spans. The
     // boxes are not kept: a search works out those of the triangles it
     // visits, so a million points' index costs a word a triangle.
-    double x0 = 0, y0 = 0, cell = 1;
-    Int32 columns = 0, rows = 0;
     std::vector<UInt32> start;  // per cell, into items; one more at the end
     std::vector<UInt32> items;
 };
