@@ -9,6 +9,7 @@
 
 #include "APIErrors.h"
 #include "HostSim.h"
+#include "SimBasinBuilder.h"
 
 namespace sim {
 
@@ -31,18 +32,6 @@ GSHandle CopyToHandle(Memory& memory, const std::vector<Item>& items)
 
 // The host's pens are numbered from 1 to this.
 constexpr Int32 kPenCount = 255;
-
-// Twice the signed area of the polygon; not finite for a point that is not.
-double TwiceArea(const std::vector<API_Coord>& polygon)
-{
-    double area = 0;
-    for (size_t i = 0; i < polygon.size(); ++i) {
-        const API_Coord& a = polygon[i];
-        const API_Coord& b = polygon[(i + 1) % polygon.size()];
-        area += a.x * b.y - b.x * a.y;
-    }
-    return area;
-}
 
 void PutPen(Attributes::Kept& table, Int32 index, double red, double green, double blue)
 {
@@ -149,7 +138,7 @@ bool Attributes::Check(const Kept& table, std::string* fault)
                 if (!finite({shape.xMin, shape.yMin, shape.xMax, shape.yMax}))
                     return refuse(which + " has a broken shape");
             for (const std::vector<API_Coord>& hatch : entry.hatches) {
-                const double area = TwiceArea(hatch);
+                const double area = SignedArea(hatch);
                 if (hatch.size() < 3 || !std::isfinite(area) || area == 0)
                     return refuse(which + " has a hatch without an area");
             }
@@ -226,7 +215,7 @@ Int32 Attributes::AddProfile(const std::string& name, const std::vector<API_Coor
     std::map<Int32, Entry>& profiles = entries[API_ProfileAttrID];
     for (const auto& [index, profile] : profiles)
         if (profile.name == name) return 0;
-    const double area = TwiceArea(polygon);
+    const double area = SignedArea(polygon);
     API_ProfileShape box{APIProfile_Hatch, 0, 0, 0, 0};
     for (size_t i = 0; i < polygon.size(); ++i) {
         const API_Coord& a = polygon[i];

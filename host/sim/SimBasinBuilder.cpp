@@ -35,17 +35,6 @@ API_Coord Crossing(const API_Coord3D& a, const API_Coord3D& b, double level)
     return {low.x + t * (high.x - low.x), low.y + t * (high.y - low.y)};
 }
 
-double SignedArea(const std::vector<API_Coord>& ring)
-{
-    double area = 0.0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const API_Coord& p = ring[i];
-        const API_Coord& q = ring[(i + 1) % ring.size()];
-        area += p.x * q.y - q.x * p.y;
-    }
-    return area / 2.0;
-}
-
 bool Inside(const std::vector<API_Coord>& ring, const API_Coord& p)
 {
     bool in = false;
@@ -109,6 +98,17 @@ std::vector<std::vector<API_Coord3D>> ModelFaces(const std::vector<char>& bytes)
 }
 
 }  // namespace
+
+double SignedArea(const std::vector<API_Coord>& ring)
+{
+    double area = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const API_Coord& p = ring[i];
+        const API_Coord& q = ring[(i + 1) % ring.size()];
+        area += p.x * q.y - q.x * p.y;
+    }
+    return area / 2.0;
+}
 
 std::vector<LevelArea> AreasBelowLevel(const std::vector<std::vector<API_Coord3D>>& faces,
                                        double level)

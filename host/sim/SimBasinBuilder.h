@@ -25,6 +25,10 @@ struct LevelArea {
     std::vector<API_Coord> outer;
     std::vector<std::vector<API_Coord>> holes;
 };
+// The signed area of a plan ring, positive when it runs counter-clockwise;
+// not finite for a point that is not.
+double SignedArea(const std::vector<API_Coord>& ring);
+
 std::vector<LevelArea> AreasBelowLevel(const std::vector<std::vector<API_Coord3D>>& faces,
                                        double level);
 
