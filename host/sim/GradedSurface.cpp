@@ -1546,6 +1546,10 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
         if (!changed) continue;
         region[groundOf[o]] = 1;
         changedOrigins.push_back(UInt32(o));
+        // A vertex whose triangles all have no area was never checked, its
+        // height never asked: it would stand at the ground's.
+        for (const Int32 t : pieces[o])
+            for (const Int32 v : tris[size_t(t)].v) Height(v);
     }
     // The ground's vertices keep their numbers; the added ones follow them.
     const size_t taken = groundVertices.size(), groundCount = groundSurface.vertices.size();

@@ -1806,6 +1806,53 @@ TEST(GradedSurfaceStepsTest, RefiningLeavesEveryTriangleWithinTheToleranceAndEmi
     EXPECT_GT(graded.triangles.size(), ground.triangles.size());
 }
 
+TEST(GradedSurfaceStepsTest, AVertexAmongTrianglesOfNoAreaIsEmittedAtTheGradedHeight)
+{
+    // A vertex inside the yard's cut with a vertex 1.5 um off it in each of
+    // its three wedges: every triangle round it has a side shorter than a
+    // split may stand from a vertex, no area to check. Drawn at the ground's
+    // height, it would stand a metre above the yard, a spike a few um wide.
+    const sim::MeshSurface ground = PlaneGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    const Int32 v = r.InsertPoint(100.3, 100.2);
+    ASSERT_GE(v, 0);
+    // Each off it along its wedge's bisector, so that it lands inside.
+    const API_Coord3D at = r.Points()[size_t(v)];
+    std::vector<API_Coord3D> near;
+    for (const auto& t : r.Triangles())
+        for (size_t k = 0; k < 3; ++k) {
+            if (t.v[k] != v) continue;
+            double dx = 0, dy = 0;
+            for (const Int32 w : {t.v[(k + 1) % 3], t.v[(k + 2) % 3]}) {
+                const API_Coord3D& p = r.Points()[size_t(w)];
+                const double length = std::hypot(p.x - at.x, p.y - at.y);
+                dx += (p.x - at.x) / length, dy += (p.y - at.y) / length;
+            }
+            const double length = std::hypot(dx, dy);
+            near.push_back({at.x + 1.5e-6 * dx / length, at.y + 1.5e-6 * dy / length, 0});
+        }
+    ASSERT_EQ(near.size(), 3u);
+    for (const API_Coord3D& p : near) ASSERT_GE(r.InsertPoint(p.x, p.y), 0);
+    r.Refine();
+    EXPECT_TRUE(Linked(r));
+    sim::MeshSurface graded;
+    r.Emit(&graded);
+    double worst = 0;
+    std::string where;
+    for (const auto& t : graded.triangles)
+        for (const Int32 v : t) {
+            const API_Coord3D& p = graded.vertices[size_t(v)];
+            const double miss = std::fabs(p.z - yard.Graded(p.x, p.y));
+            if (!(miss <= worst))
+                worst = miss, where = std::to_string(p.x) + " " + std::to_string(p.y);
+        }
+    EXPECT_LT(worst, 1e-6) << where;
+}
+
 TEST(GradedSurfaceStepsTest, RefiningTakesATriangleLyingFlatAlongTheOutlineOffIt)
 {
     // A vertex a hair inside the west side, south of a yard across it,
