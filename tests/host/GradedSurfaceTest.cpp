@@ -1809,9 +1809,9 @@ TEST(GradedSurfaceStepsTest, RefiningLeavesEveryTriangleWithinTheToleranceAndEmi
 TEST(GradedSurfaceStepsTest, AVertexAmongTrianglesOfNoAreaIsEmittedAtTheGradedHeight)
 {
     // A vertex inside the yard's cut with a vertex 1.5 um off it in each of
-    // its three wedges: every triangle round it has a side shorter than a
-    // split may stand from a vertex, no area to check. Drawn at the ground's
-    // height, it would stand a metre above the yard, a spike a few um wide.
+    // its three wedges: every triangle round it has a corner within 2 um of
+    // its longest side, no area to check. Drawn at the ground's height, it
+    // would stand a metre above the yard, a spike a few um wide.
     const sim::MeshSurface ground = PlaneGround();
     const Yard yard;
     const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
