@@ -139,7 +139,7 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
             size += 12 + size_t(body->VertexCount()) * 3 * sizeof(double) +
                     size_t(body->EdgeCount()) * 2 * sizeof(Int32);
             // The top's triangles: a step count and three steps each.
-            const Int32 topFaces = body->top ? Int32(body->top->triangles.size()) : 0;
+            const Int32 topFaces = body->top ? Int32(body->top->TriangleCount()) : 0;
             size += size_t(topFaces) * 4 * sizeof(Int32);
             for (Int32 p = topFaces + 1; p <= body->PolygonCount(); ++p) {
                 const auto [first, last] = body->FacePedges(p);
@@ -167,15 +167,17 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
         put(body->VertexCount());
         Int32 v = 1;
         if (top != nullptr) {
-            for (const API_Coord3D& t : top->vertices) putVertex({t.x, t.y, body->topBase + t.z});
-            v += Int32(top->vertices.size());
+            top->EachVertex([&](const API_Coord3D& t) {
+                putVertex({t.x, t.y, body->topBase + t.z});
+            });
+            v += Int32(top->VertexCount());
         }
         for (; v <= body->VertexCount(); ++v) putVertex(body->Vertex(v));
         put(body->EdgeCount());
         Int32 e = 1;
         if (top != nullptr) {
-            for (const std::array<Int32, 2>& t : top->edges) put(t[0] + 1), put(t[1] + 1);
-            e += Int32(top->edges.size());
+            top->EachEdge([&](const std::array<Int32, 2>& t) { put(t[0] + 1), put(t[1] + 1); });
+            e += Int32(top->EdgeCount());
         }
         for (; e <= body->EdgeCount(); ++e) {
             const std::array<Int32, 2> edge = body->Edge(e);
@@ -184,11 +186,10 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
         put(body->PolygonCount());
         Int32 f = 1;
         if (top != nullptr) {
-            for (size_t t = 0; t < top->triangles.size(); ++t) {
-                const std::array<Int32, 3>& steps = top->triangleEdges[t];
+            top->EachTriangleEdges([&](const std::array<Int32, 3>& steps) {
                 put(Int32(3)), put(steps[0]), put(steps[1]), put(steps[2]);
-            }
-            f += Int32(top->triangles.size());
+            });
+            f += Int32(top->TriangleCount());
         }
         for (; f <= body->PolygonCount(); ++f) {
             const auto [first, last] = body->FacePedges(f);

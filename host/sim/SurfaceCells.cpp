@@ -8,6 +8,13 @@ namespace sim {
 PlanBox SurfaceCells::BoxOf(const MeshSurface& surface, size_t triangle)
 {
     PlanBox box;
+    if (surface.layer) {
+        for (const Int32 v : surface.Triangle(triangle)) {
+            const API_Coord3D c = surface.Vertex(size_t(v));
+            box.Add(c.x, c.y);
+        }
+        return box;
+    }
     for (const Int32 v : surface.triangles[triangle])
         box.Add(surface.vertices[size_t(v)].x, surface.vertices[size_t(v)].y);
     return box;
