@@ -1783,6 +1783,11 @@ const Body3D* Model3D::BodyAt(Int32 index) const
     return &slot.model->bodies[size_t(slot.body)];
 }
 
+std::shared_ptr<const ElementModel> Model3D::ModelAt(Int32 index) const
+{
+    return BodyAt(index) != nullptr ? bodies[size_t(index - 1)].model : nullptr;
+}
+
 GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
 {
     const std::string line = "HostDatabase CABO";

@@ -193,6 +193,8 @@ public:
     // The body of that index (from 1), as Get3DComponent reads it; null when
     // there is none. The host's own readers read it in place.
     const Body3D* BodyAt(Int32 index) const;
+    // The model that holds it, kept by whoever holds it.
+    std::shared_ptr<const ElementModel> ModelAt(Int32 index) const;
 
     // What tests set up or look at.
     // The links whose elements both exist, in creation order.

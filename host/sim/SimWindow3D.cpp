@@ -93,76 +93,35 @@ bool Window3D::Automate(UInt32 code, void* par1, void* par2, GSErrCode* result)
     return true;
 }
 
-GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* options)
-{
-    std::string line = "HostAutomate SAVE";
-    if (file == nullptr || options == nullptr || file->file == nullptr ||
-        file->fileTypeID != APIFType_ObjectFile || options->kind != APISave_Object ||
-        !options->blocks[APISave_Object - 1].object.option1 ||
-        !options->blocks[APISave_Object - 1].object.option2)
-        return Log(line, APIERR_BADPARS);
-    const std::string path = file->file->HostPath().ToUtf8();
-    line += " " + path;
-    const size_t cut = path.rfind('\\');
-    const size_t dot = path.rfind('.');
-    if (cut == std::string::npos || cut == 0 || dot == std::string::npos || dot <= cut + 1 ||
-        !EqualNoCase(path.substr(dot + 1), "gsm"))
-        return Log(line, APIERR_BADPARS);
-    const std::string folder = path.substr(0, cut);
-    const std::string name = path.substr(cut + 1, dot - cut - 1);
-    Int32 type = IO::Folder::Missing;
-    if (host.Files().ItemAt(GS::UniString(folder.c_str()), &type) == IOERR_BAD_LOCATION)
-        return Log(line, IOERR_BAD_LOCATION);
-    if (type != IO::Folder::FolderItem) return Log(line, IOERR_NOT_FOUND);
+namespace {
 
-    std::vector<API_Guid> content;
-    if (shown) {
-        content = *shown;
-    } else {
-        GS::Array<API_Guid> meshes;
-        host.Elements().GetElementList(API_MeshID, &meshes);
-        for (const API_Guid& guid : meshes) content.push_back(guid);
-    }
-    // The model: every body of the shown elements that have one, read where
-    // the model keeps it and written into a section sized once.
-    std::vector<const Body3D*> shownBodies;
+// A saved model's bytes ("MDL3"): each body's vertices, edges and faces, the
+// top, a terrain's bulk, read straight from its surface.
+std::vector<char> ModelBytes(
+    const std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>>& shown)
+{
     size_t size = 8;
-    for (const API_Guid& guid : content) {
-        API_Elem_Head head{};
-        head.guid = guid;
-        API_ElemInfo3D info{};
-        if (host.Models().GetElement3DInfo(&head, &info) != NoError) continue;
-        for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
-            const Body3D* body = host.Models().BodyAt(b);
-            if (body == nullptr) continue;
-            shownBodies.push_back(body);
-            size += 12 + size_t(body->VertexCount()) * 3 * sizeof(double) +
-                    size_t(body->EdgeCount()) * 2 * sizeof(Int32);
-            // The top's triangles: a step count and three steps each.
-            const Int32 topFaces = body->top ? Int32(body->top->TriangleCount()) : 0;
-            size += size_t(topFaces) * 4 * sizeof(Int32);
-            for (Int32 p = topFaces + 1; p <= body->PolygonCount(); ++p) {
-                const auto [first, last] = body->FacePedges(p);
-                size += (1 + size_t(std::max(Int32(0), last - first + 1))) * sizeof(Int32);
-            }
+    for (const auto& [model, body] : shown) {
+        size += 12 + size_t(body->VertexCount()) * 3 * sizeof(double) +
+                size_t(body->EdgeCount()) * 2 * sizeof(Int32);
+        // The top's triangles: a step count and three steps each.
+        const Int32 topFaces = body->top ? Int32(body->top->TriangleCount()) : 0;
+        size += size_t(topFaces) * 4 * sizeof(Int32);
+        for (Int32 p = topFaces + 1; p <= body->PolygonCount(); ++p) {
+            const auto [first, last] = body->FacePedges(p);
+            size += (1 + size_t(std::max(Int32(0), last - first + 1))) * sizeof(Int32);
         }
     }
-    std::vector<char> model(size);
-    char* at = model.data();
+    std::vector<char> bytes(size);
+    char* at = bytes.data();
     auto put = [&at](auto value) {
         std::memcpy(at, &value, sizeof value);
         at += sizeof value;
     };
     put('M'), put('D'), put('L'), put('3');
-    const Int32 bodyCount = Int32(shownBodies.size());
-    put(bodyCount);
-    API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
-    auto putVertex = [&](const API_Coord3D& vertex) {
-        put(vertex.x), put(vertex.y), put(vertex.z);
-        GrowBox(box, vertex);
-    };
-    for (const Body3D* body : shownBodies) {
-        // The top, a terrain's bulk, is read straight from its surface.
+    put(Int32(shown.size()));
+    auto putVertex = [&](const API_Coord3D& vertex) { put(vertex.x), put(vertex.y), put(vertex.z); };
+    for (const auto& [model, body] : shown) {
         const MeshSurface* top = body->top.get();
         put(body->VertexCount());
         Int32 v = 1;
@@ -198,7 +157,69 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
                 put(p >= 1 && p <= body->PedgeCount() ? body->Pedge(p) : 0);
         }
     }
-    model.resize(size_t(at - model.data()));
+    bytes.resize(size_t(at - bytes.data()));
+    return bytes;
+}
+
+}  // namespace
+
+GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* options)
+{
+    std::string line = "HostAutomate SAVE";
+    if (file == nullptr || options == nullptr || file->file == nullptr ||
+        file->fileTypeID != APIFType_ObjectFile || options->kind != APISave_Object ||
+        !options->blocks[APISave_Object - 1].object.option1 ||
+        !options->blocks[APISave_Object - 1].object.option2)
+        return Log(line, APIERR_BADPARS);
+    const std::string path = file->file->HostPath().ToUtf8();
+    line += " " + path;
+    const size_t cut = path.rfind('\\');
+    const size_t dot = path.rfind('.');
+    if (cut == std::string::npos || cut == 0 || dot == std::string::npos || dot <= cut + 1 ||
+        !EqualNoCase(path.substr(dot + 1), "gsm"))
+        return Log(line, APIERR_BADPARS);
+    const std::string folder = path.substr(0, cut);
+    const std::string name = path.substr(cut + 1, dot - cut - 1);
+    Int32 type = IO::Folder::Missing;
+    if (host.Files().ItemAt(GS::UniString(folder.c_str()), &type) == IOERR_BAD_LOCATION)
+        return Log(line, IOERR_BAD_LOCATION);
+    if (type != IO::Folder::FolderItem) return Log(line, IOERR_NOT_FOUND);
+
+    std::vector<API_Guid> content;
+    if (shown) {
+        content = *shown;
+    } else {
+        GS::Array<API_Guid> meshes;
+        host.Elements().GetElementList(API_MeshID, &meshes);
+        for (const API_Guid& guid : meshes) content.push_back(guid);
+    }
+    // The model: every body of the shown elements that have one, kept as
+    // the models that hold them (which share the terrain's surface) and
+    // written out when the section is read.
+    std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>> shownBodies;
+    for (const API_Guid& guid : content) {
+        API_Elem_Head head{};
+        head.guid = guid;
+        API_ElemInfo3D info{};
+        if (host.Models().GetElement3DInfo(&head, &info) != NoError) continue;
+        for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
+            const Body3D* body = host.Models().BodyAt(b);
+            if (body == nullptr) continue;
+            shownBodies.emplace_back(host.Models().ModelAt(b), body);
+        }
+    }
+    const Int32 bodyCount = Int32(shownBodies.size());
+    API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    for (const auto& [model, body] : shownBodies) {
+        Int32 v = 1;
+        if (body->top) {
+            body->top->EachVertex([&](const API_Coord3D& t) {
+                GrowBox(box, {t.x, t.y, body->topBase + t.z});
+            });
+            v += Int32(body->top->VertexCount());
+        }
+        for (; v <= body->VertexCount(); ++v) GrowBox(box, body->Vertex(v));
+    }
     if (bodyCount == 0) return Log(line + " (nothing shown)", APIERR_GENERAL);
 
     const double w = box.xMax - box.xMin;
@@ -219,7 +240,8 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     sections[2].type = HostRequestCode("3DSC");
     sections[2].text = GS::UniString(script.c_str());
     sections[3].type = kSectModel3D;
-    sections[3].data = std::move(model);
+    sections[3].made = std::make_shared<const SectionService::MadeBytes>(
+        [bodies = std::move(shownBodies)] { return ModelBytes(bodies); });
     if (sections[0].data.empty()) return Log(line, APIERR_MEMFULL);
     if (host.Sections().WritePart(folder, name, std::move(sections)) == 0)
         return Log(line, APIERR_GENERAL);

@@ -59,6 +59,10 @@ SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(st
             for (Int32 c = c0; c <= c1; ++c) visit(size_t(r) * size_t(columns) + size_t(c));
     };
     for (size_t t = 0; t < count; ++t) {
+        // The vertices lie in input order, which the triangles jump about in.
+        if (t + 32 < count && !surface->layer)
+            for (const Int32 v : surface->triangles[t + 32])
+                __builtin_prefetch(&surface->vertices[size_t(v)]);
         const PlanBox b = BoxOf(*surface, t);
         const Int32 c0 = Column(b.x0), r0 = Row(b.y0);
         if (Column(b.x1) - c0 <= 1 && Row(b.y1) - r0 <= 1) {
