@@ -1249,13 +1249,13 @@ std::shared_ptr<const std::vector<Int32>> Model3D::UpOf(
 void Model3D::TrimGradings()
 {
     // Those no model holds any more are kept only while they are few and
-    // small: a large terrain's graded surface takes as much room as it.
+    // small: a layer holds what it changed, not its ground.
     size_t held = 0;
     for (size_t i = gradings.size(); i-- > 0;) {
         const KeptGrading& g = gradings[i];
         const bool alone = g.graded.use_count() == 1;
-        // A layer holds what it changed, not its ground.
-        if (alone) held += g.graded->layer ? g.graded->layer->added.size() : g.graded->VertexCount();
+        if (alone)
+            held += g.graded->layer ? g.graded->layer->added.size() : g.graded->VertexCount();
         if (g.ground.expired() || (alone && (held > kKeptGradedVertices ||
                                              gradings.size() > kKeptGradings)))
             gradings.erase(gradings.begin() + std::ptrdiff_t(i));
