@@ -1014,14 +1014,8 @@ MeshSurface WholeSurface(const MeshSurface& surface)
     surface.EachVertex([&](const API_Coord3D& v) { whole.vertices.push_back(v); });
     const SurfaceLayer& layer = *surface.layer;
     whole.triangles.reserve(surface.TriangleCount());
-    size_t next = 0;
-    for (size_t t = 0; t < layer.ground->triangles.size(); ++t) {
-        if (next < layer.replaced.size() && layer.replaced[next] == t) {
-            ++next;
-            continue;
-        }
-        whole.triangles.push_back(layer.ground->triangles[t]);
-    }
+    SurfaceLayer::EachKept(layer.ground->triangles, layer.replaced,
+                           [&](const std::array<Int32, 3>& t) { whole.triangles.push_back(t); });
     whole.triangles.insert(whole.triangles.end(), layer.triangles.begin(), layer.triangles.end());
     whole.edges.reserve(surface.EdgeCount());
     surface.EachEdge([&](const std::array<Int32, 2>& e) { whole.edges.push_back(e); });

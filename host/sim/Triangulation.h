@@ -87,6 +87,20 @@ struct SurfaceLayer {
 
     size_t KeptTriangles() const { return ground->triangles.size() - replaced.size(); }
     size_t KeptEdges() const { return ground->edges.size() - dropped.size(); }
+    // Visits the items not in the ascending list of their numbers, in order.
+    template <class Item, class Number, class Visit>
+    static void EachKept(const std::vector<Item>& items, const std::vector<Number>& left,
+                         Visit visit)
+    {
+        size_t next = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (next < left.size() && size_t(left[next]) == i) {
+                ++next;
+                continue;
+            }
+            visit(items[i]);
+        }
+    }
     // The k-th (from 0) of 0, 1, 2 ... not in the ascending list.
     template <class T>
     static size_t NotIn(const std::vector<T>& sorted, size_t k)
@@ -204,15 +218,7 @@ void MeshSurface::EachEdge(Visit visit) const
         for (const auto& e : edges) visit(e);
         return;
     }
-    const auto& ground = layer->ground->edges;
-    size_t next = 0;
-    for (size_t e = 0; e < ground.size(); ++e) {
-        if (next < layer->dropped.size() && size_t(layer->dropped[next]) == e) {
-            ++next;
-            continue;
-        }
-        visit(ground[e]);
-    }
+    SurfaceLayer::EachKept(layer->ground->edges, layer->dropped, visit);
     for (const auto& e : layer->edges) visit(e);
 }
 
@@ -223,17 +229,13 @@ void MeshSurface::EachTriangleEdges(Visit visit) const
         for (const auto& t : triangleEdges) visit(t);
         return;
     }
-    const auto& ground = layer->ground->triangleEdges;
-    const auto renumber = [&](Int32 e) { return layer->Renumbered(e); };
-    size_t next = 0;
-    for (size_t t = 0; t < ground.size(); ++t) {
-        if (next < layer->replaced.size() && layer->replaced[next] == t) {
-            ++next;
-            continue;
-        }
-        const auto& own = ground[t];
-        visit(std::array<Int32, 3>{renumber(own[0]), renumber(own[1]), renumber(own[2])});
-    }
+    const SurfaceLayer& over = *layer;
+    SurfaceLayer::EachKept(over.ground->triangleEdges, over.replaced,
+                           [&](const std::array<Int32, 3>& own) {
+                               visit(std::array<Int32, 3>{over.Renumbered(own[0]),
+                                                          over.Renumbered(own[1]),
+                                                          over.Renumbered(own[2])});
+                           });
     for (const auto& t : layer->triangleEdges) visit(t);
 }
 

@@ -59,6 +59,21 @@ protected:
         host.Libs().SetLoaded({"C:\\Project\\Embedded"});
         host.Libs().SetEmbeddedIndex(0);
     }
+    // Links a slab whose effect raises the first listed vertex of the mesh's
+    // model: every component of it is then listed.
+    void RaiseFirstVertex(const API_Element& mesh)
+    {
+        API_Element slab;
+        std::memset(&slab, 0, sizeof slab);
+        slab.header.type = API_SlabID;
+        ASSERT_EQ(HostGetElementDefaults(&slab, nullptr), NoError);
+        ASSERT_EQ(HostCreateElement(&slab, nullptr), NoError);
+        host.Models().SetOperatorEffect(slab.header.guid, [](sim::ElementModel& model) {
+            for (sim::Body3D& body : model.bodies) body.vertices.front().z += 0.5;
+        });
+        ASSERT_EQ(HostCreateSolidLink(mesh.header.guid, slab.header.guid, APISolid_Substract, 1),
+                  NoError);
+    }
 };
 
 // The saved model holds each shown body as the component interface reads
@@ -79,16 +94,7 @@ TEST_F(Window3DTest, TheSavedModelIsEachBodyAsItsComponentsRead)
     ASSERT_EQ(plain.header.type, API_MeshID);
     ASSERT_EQ(changed.header.type, API_MeshID);
 
-    API_Element slab;
-    std::memset(&slab, 0, sizeof slab);
-    slab.header.type = API_SlabID;
-    ASSERT_EQ(HostGetElementDefaults(&slab, nullptr), NoError);
-    ASSERT_EQ(HostCreateElement(&slab, nullptr), NoError);
-    host.Models().SetOperatorEffect(slab.header.guid, [](sim::ElementModel& model) {
-        for (sim::Body3D& body : model.bodies) body.vertices.front().z += 0.5;
-    });
-    ASSERT_EQ(HostCreateSolidLink(changed.header.guid, slab.header.guid, APISolid_Substract, 1),
-              NoError);
+    RaiseFirstVertex(changed);
 
     IO::Location location(GS::UniString("C:\\Project\\Embedded\\saved.gsm"));
     API_FileSavePars file{APIFType_ObjectFile, &location};
@@ -169,16 +175,7 @@ TEST_F(Window3DTest, ASavedModelReadsAsSavedAfterItsModelChangesAndInAPartWritte
     const std::vector<char> before = model(first);
     ASSERT_GT(before.size(), size_t(1) << 16);
 
-    API_Element slab;
-    std::memset(&slab, 0, sizeof slab);
-    slab.header.type = API_SlabID;
-    ASSERT_EQ(HostGetElementDefaults(&slab, nullptr), NoError);
-    ASSERT_EQ(HostCreateElement(&slab, nullptr), NoError);
-    host.Models().SetOperatorEffect(slab.header.guid, [](sim::ElementModel& changed) {
-        for (sim::Body3D& body : changed.bodies) body.vertices.front().z += 0.5;
-    });
-    ASSERT_EQ(HostCreateSolidLink(mesh.header.guid, slab.header.guid, APISolid_Substract, 1),
-              NoError);
+    RaiseFirstVertex(mesh);
     const Int32 second = save("C:\\Project\\Embedded\\second.gsm");
     const std::vector<char> after = model(second);
     EXPECT_EQ(after.size(), before.size());
