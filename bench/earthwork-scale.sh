@@ -3,8 +3,9 @@
 # samples/survey.scenario through the host program on the first 10,000,
 # 100,000 and 1,000,000 points of the shared performance inputs (pts_1m.xyz),
 # then six readouts, a plateau of 300 x 250 m placed in the site's middle,
-# six readouts more and a road of three legs placed beside it: each step's
-# time and the process's peak memory from the host's own --times lines.
+# six readouts more and a road of three legs placed beside it, moved 10 m,
+# the Data update that follows and Calculate: each step's time and the
+# process's peak memory from the host's own --times lines.
 # The rounds take the builds in turns on one pinned CPU, so that each meets
 # the same load; each figure is the best of the rounds, the readouts' the
 # median of each round's best. The growth of each step from one size to the
@@ -66,6 +67,13 @@ draw 598500 6642500 599000 6642560 599450 6642800 599700 6642850
 shift-click mesh 1
 answer road-settings type width 8 click road-centred type id "MAIN ROAD" click ok
 click earthmoving-palette road
+select object 6
+drag 10 0
+deselect
+answer update-prompt click yes
+click main-palette data-update
+click main-palette parameters
+click calculation-palette calculate
 release
 EOF
   } > "$folder/job.scenario"
@@ -86,6 +94,8 @@ play() {
         else if (c ~ /contour-lines/) step = "job"
         else if (c ~ /plateau$/) { step = "plateau"; placed = 1 }
         else if (c ~ /road$/) step = "road"
+        else if (c ~ /data-update/) step = "update"
+        else if (c ~ /calculate$/) step = "calculate"
         else if (c ~ /show-coordinates/) step = placed ? "click-after" : "click-before"
         if (step != "") print step, $4, $7
       }'
@@ -108,6 +118,7 @@ awk -v hostList="$hosts" -v sizeList="$sizes" '
     if ($4 ~ /^click/) { clicks[key, $3] = clicks[key, $3] " " $5; next }
     if (!(key in best) || $5 < best[key]) best[key] = $5
     if ($4 == "job") job[$1, $2] = $6
+    if ($4 == "road") road[$1, $2] = $6
     end[$1, $2] = $6 }
   function median(text,   v, k, i, j, t) {
     k = split(text, v, " ")
@@ -120,20 +131,26 @@ awk -v hostList="$hosts" -v sizeList="$sizes" '
       m = median(clicks[kr])
       if (!(key in best) || m < best[key]) best[key] = m
     }
-    printf "%-40s %9s %9s %9s %9s %9s %11s %11s %9s %9s\n", "build", "points", "import s", "terrain s",
-           "plateau s", "road s", "click ms b", "click ms a", "job MB", "end MB"
+    printf "%-28s %8s %8s %8s %9s %8s %8s %9s %10s %10s %7s %7s %7s %7s\n", "build", "points", "import s",
+           "terrain s", "plateau s", "road s", "update s", "calc s", "click ms b", "click ms a", "job MB",
+           "road MB", "end MB", "+MB"
     for (i = 1; i <= nb; ++i) for (j = 1; j <= ns; ++j) {
       b = builds[i]; n = sizes[j]
-      printf "%-40s %9d %9.3f %9.3f %9.3f %9.3f %11.3f %11.3f %9.1f %9.1f\n", b, n,
+      printf "%-28s %8d %8.3f %9.3f %9.3f %8.3f %8.3f %9.3f %10.3f %10.3f %7.1f %7.1f %7.1f %7.1f\n", b, n,
              best[b, n, "import"], best[b, n, "terrain"], best[b, n, "plateau"], best[b, n, "road"],
-             1000 * best[b, n, "click-before"], 1000 * best[b, n, "click-after"], job[b, n], end[b, n]
+             best[b, n, "update"], best[b, n, "calculate"],
+             1000 * best[b, n, "click-before"], 1000 * best[b, n, "click-after"], job[b, n], road[b, n],
+             end[b, n], road[b, n] - job[b, n]
     }
-    print "\ngrowth from each size to the next:"
+    print "\ngrowth from each size to the next (goals: plateau at most x2 from 100,000 to"
+    print "1,000,000 points; the road: placing, update and calculation at most x1.5 each):"
     for (i = 1; i <= nb; ++i) for (j = 2; j <= ns; ++j) {
       b = builds[i]; n = sizes[j]; s = sizes[j - 1]
-      printf "%-40s %9d plateau x%.2f road x%.2f click x%.2f / x%.2f\n", b, n,
+      printf "%-28s %8d plateau x%.2f road x%.2f update x%.2f calc x%.2f click x%.2f / x%.2f\n", b, n,
              best[b, n, "plateau"] / best[b, s, "plateau"], best[b, n, "road"] / best[b, s, "road"],
+             best[b, n, "update"] / best[b, s, "update"], best[b, n, "calculate"] / best[b, s, "calculate"],
              best[b, n, "click-before"] / best[b, s, "click-before"],
              best[b, n, "click-after"] / best[b, s, "click-after"]
     }
+    print "\n+MB: the peak after the plateau and the road above the job alone (goal at most 150)"
   }' "$work/figures"

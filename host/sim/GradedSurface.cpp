@@ -1526,14 +1526,10 @@ void Refinement::Refine()
         if (t >= 0) t = to[size_t(t)];
 }
 
-void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
+void Refinement::Emit(SurfaceLayer* out, GradedChanges* changes) const
 {
-    const auto& triangles = groundSurface.triangles;
     const auto& triangleEdges = groundSurface.triangleEdges;
     // The reached ground triangles that change: split, or a corner moved.
-    std::vector<char> region;
-    Reserve(region, triangles.size());
-    region.assign(triangles.size(), 0);
     std::vector<UInt32> changedOrigins;
     for (size_t o = 0; o < groundOf.size(); ++o) {
         // One piece left of several, the others trimmed, has a corner the
@@ -1544,7 +1540,6 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
                 changed = changed || size_t(v) >= groundVertices.size() ||
                           Height(v) != points[size_t(v)].z;
         if (!changed) continue;
-        region[groundOf[o]] = 1;
         changedOrigins.push_back(UInt32(o));
         // A vertex whose triangles all have no area was never checked, its
         // height never asked: it would stand at the ground's.
@@ -1557,48 +1552,48 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
         return size_t(v) < taken ? groundVertices[size_t(v)]
                                  : Int32(groundCount + size_t(v) - taken);
     };
-    *out = MeshSurface{};
-    Reserve(out->vertices, groundCount + points.size() - taken);
-    out->vertices.assign(groundSurface.vertices.begin(), groundSurface.vertices.end());
-    out->vertices.insert(out->vertices.end(), points.begin() + std::ptrdiff_t(taken), points.end());
-    for (size_t v = 0; v < points.size(); ++v)
-        if (!std::isnan(heights[v])) out->vertices[size_t(number(Int32(v)))].z = heights[v];
+    SurfaceLayer& layer = *out;
+    layer.added.assign(points.begin() + std::ptrdiff_t(taken), points.end());
+    for (size_t v = taken; v < points.size(); ++v)
+        if (!std::isnan(heights[v])) layer.added[v - taken].z = heights[v];
+    std::vector<std::pair<Int32, double>> moved;
+    for (size_t v = 0; v < taken; ++v)
+        if (!std::isnan(heights[v]) && heights[v] != points[v].z)
+            moved.push_back({groundVertices[v], heights[v]});
+    std::sort(moved.begin(), moved.end());
+    for (const auto& [v, z] : moved) layer.moved.push_back(v), layer.movedZ.push_back(z);
+    // The reached triangles come in the ground's order.
+    for (const UInt32 o : changedOrigins) layer.replaced.push_back(groundOf[o]);
     if (changes != nullptr) {
         *changes = GradedChanges{};
-        for (const UInt32 o : changedOrigins) changes->replaced.push_back(groundOf[o]);
-        for (size_t v = 0; v < taken; ++v)
-            if (!std::isnan(heights[v]) && heights[v] != points[v].z)
-                changes->moved.push_back(groundVertices[v]);
-        std::sort(changes->moved.begin(), changes->moved.end());
+        changes->replaced = layer.replaced;
+        changes->moved = layer.moved;
     }
-    Reserve(out->triangles, triangles.size() + tris.size());
-    for (size_t t = 0; t < triangles.size(); ++t)
-        if (!region[t]) out->triangles.push_back(triangles[t]);
-    // The ground's edges a kept triangle has keep their order and way.
-    std::vector<Int32> renumbered;
-    Reserve(renumbered, groundSurface.edges.size());
-    renumbered.assign(groundSurface.edges.size(), 0);
-    for (size_t t = 0; t < triangles.size(); ++t)
-        if (!region[t])
-            for (const Int32 e : triangleEdges[t]) renumbered[size_t(std::abs(e) - 1)] = 1;
-    Reserve(out->edges, groundSurface.edges.size() + tris.size() * 2);
-    for (size_t e = 0; e < renumbered.size(); ++e)
-        if (renumbered[e] != 0) {
-            out->edges.push_back(groundSurface.edges[e]);
-            renumbered[e] = Int32(out->edges.size());
-        }
-    Reserve(out->triangleEdges, out->triangles.size() + tris.size());
-    for (size_t t = 0; t < triangles.size(); ++t) {
-        if (region[t]) continue;
-        std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();
+    // An edge no kept triangle has goes: one on the outline, or between two
+    // replaced triangles.
+    std::vector<Int32> sides;
+    sides.reserve(3 * changedOrigins.size());
+    for (const UInt32 o : changedOrigins)
         for (size_t k = 0; k < 3; ++k) {
-            const Int32 e = triangleEdges[t][k];
-            edges[k] = e > 0 ? renumbered[size_t(e - 1)] : -renumbered[size_t(-e - 1)];
+            const Int32 e = std::abs(triangleEdges[groundOf[o]][k]) - 1;
+            sides.push_back((outlineSides[o] >> k) & 1u ? -e - 1 : e);
         }
+    std::sort(sides.begin(), sides.end());
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (sides[i] < 0)
+            layer.dropped.push_back(-sides[i] - 1);
+        else if (i + 1 < sides.size() && sides[i + 1] == sides[i])
+            layer.dropped.push_back(sides[i++]);
     }
-    for (const auto& b : groundSurface.border)
-        if (renumbered[size_t(b[2] - 1)] != 0)
-            out->border.push_back({b[0], b[1], renumbered[size_t(b[2] - 1)]});
+    std::sort(layer.dropped.begin(), layer.dropped.end());
+    layer.KnowDropped();
+    const Int32 keptEdges = Int32(layer.KeptEdges());
+    for (const auto& b : groundSurface.border) {
+        const Int32 e = layer.Renumbered(b[2]);
+        const Int32 at = b[2] - 1;
+        const auto gone = std::lower_bound(layer.dropped.begin(), layer.dropped.end(), at);
+        if (gone == layer.dropped.end() || *gone != at) layer.border.push_back({b[0], b[1], e});
+    }
     // The region's pieces: an edge it shares with a kept triangle is the
     // ground's edge there (never split, or the kept one would be in it).
     const auto pairKey = [](Int32 a, Int32 b) {
@@ -1611,33 +1606,50 @@ void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
     for (const UInt32 o : changedOrigins) {
         const UInt32 g = groundOf[o];
         for (size_t k = 0; k < 3; ++k) {
-            const Int32 e = triangleEdges[g][k];
-            const Int32 kept = renumbered[size_t(std::abs(e) - 1)];
-            if (kept == 0) continue;
-            const auto& ends = groundSurface.edges[size_t(std::abs(e) - 1)];
+            const Int32 e = std::abs(triangleEdges[g][k]) - 1;
+            if (std::binary_search(layer.dropped.begin(), layer.dropped.end(), e)) continue;
+            const auto& ends = groundSurface.edges[size_t(e)];
             const auto [at, fresh] = numbered.Emplace(pairKey(ends[0], ends[1]));
-            if (fresh) *at = kept;
+            if (fresh) *at = layer.Renumbered(e + 1);
         }
     }
+    const auto ends = [&](Int32 e) {
+        return e > keptEdges ? layer.edges[size_t(e - keptEdges - 1)]
+                             : groundSurface.edges[SurfaceLayer::NotIn(layer.dropped,
+                                                                       size_t(e - 1))];
+    };
+    layer.triangles.reserve(regionPieces);
+    layer.triangleEdges.reserve(regionPieces);
     for (const UInt32 o : changedOrigins)
         for (const Int32 t : pieces[o]) {
             const Triangle& tri = tris[size_t(t)];
             const std::array<Int32, 3> corners{number(tri.v[0]), number(tri.v[1]),
                                                number(tri.v[2])};
-            out->triangles.push_back(corners);
-            std::array<Int32, 3>& edges = out->triangleEdges.emplace_back();
+            layer.triangles.push_back(corners);
+            std::array<Int32, 3>& edges = layer.triangleEdges.emplace_back();
             for (size_t k = 0; k < 3; ++k) {
                 const Int32 a = corners[k], b = corners[(k + 1) % 3];
                 const auto [at, fresh] = numbered.Emplace(pairKey(a, b));
                 if (fresh) {
-                    out->edges.push_back({a, b});
-                    *at = Int32(out->edges.size());
-                    if (tri.n[k] == kOutline) out->border.push_back({a, b, *at});
+                    layer.edges.push_back({a, b});
+                    *at = keptEdges + Int32(layer.edges.size());
+                    if (tri.n[k] == kOutline) layer.border.push_back({a, b, *at});
                 }
-                const auto& ends = out->edges[size_t(*at - 1)];
-                edges[k] = ends[0] == a ? *at : -*at;
+                edges[k] = ends(*at)[0] == a ? *at : -*at;
             }
         }
+}
+
+void Refinement::Emit(MeshSurface* out, GradedChanges* changes) const
+{
+    MeshSurface layered;
+    auto layer = std::make_shared<SurfaceLayer>();
+    // Over the ground as it is, not kept past the call.
+    layer->ground = std::shared_ptr<const MeshSurface>(std::shared_ptr<const MeshSurface>{},
+                                                       &groundSurface);
+    Emit(layer.get(), changes);
+    layered.layer = std::move(layer);
+    *out = WholeSurface(layered);
 }
 
 }  // namespace grading
@@ -1695,23 +1707,48 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
     return false;
 }
 
+bool GradeSurface(const std::shared_ptr<const MeshSurface>& groundSurface, double base,
+                  const std::vector<GradedOperation>& operations,
+                  std::shared_ptr<const MeshSurface>* graded, const SurfaceCells* cells,
+                  GradedChanges* changes, std::function<bool(double)> cancelled)
+{
+    auto layer = std::make_shared<SurfaceLayer>();
+    layer->ground = groundSurface;
+    grading::Refinement refinement(*groundSurface, base, operations, cells);
+    if (refinement.Reaches()) {
+        refinement.WatchCancel(std::move(cancelled));
+        refinement.TakeReached();
+        refinement.InsertLines();
+        if (!refinement.Stopped()) refinement.Refine();
+        if (refinement.Stopped()) return false;
+        refinement.Emit(layer.get(), changes);
+    } else {
+        layer->border = groundSurface->border;
+        layer->KnowDropped();
+        if (changes != nullptr) *changes = GradedChanges{};
+    }
+    auto surface = std::make_shared<MeshSurface>();
+    surface->layer = std::move(layer);
+    *graded = std::move(surface);
+    return true;
+}
+
 bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
                   const SurfaceCells* cells, GradedChanges* changes,
                   std::function<bool(double)> cancelled)
 {
-    grading::Refinement refinement(groundSurface, base, operations, cells);
-    if (!refinement.Reaches()) {
-        *graded = groundSurface;
-        if (changes != nullptr) *changes = GradedChanges{};
-        return true;
-    }
-    refinement.WatchCancel(std::move(cancelled));
-    refinement.TakeReached();
-    refinement.InsertLines();
-    if (!refinement.Stopped()) refinement.Refine();
-    if (refinement.Stopped()) return false;
-    refinement.Emit(graded, changes);
+    // Over the ground as it is, not kept past the call.
+    const std::shared_ptr<const MeshSurface> ground(std::shared_ptr<const MeshSurface>{},
+                                                    &groundSurface);
+    std::shared_ptr<const MeshSurface> layered;
+    if (!GradeSurface(ground, base, operations, &layered, cells, changes, std::move(cancelled)))
+        return false;
+    *graded = WholeSurface(*layered);
+    // Where it changed nothing, the ground as it is.
+    const SurfaceLayer& layer = *layered->layer;
+    if (layer.replaced.empty() && layer.moved.empty() && layer.added.empty())
+        graded->crossings = groundSurface.crossings;
     return true;
 }
 

@@ -52,6 +52,12 @@ bool GradeSurface(const MeshSurface& groundSurface, double base,
                   const std::vector<GradedOperation>& operations, MeshSurface* graded,
                   const SurfaceCells* cells = nullptr, GradedChanges* changes = nullptr,
                   std::function<bool(double)> cancelled = {});
+// The same surface as a layer over the ground, which it shares: it costs
+// what the links reach however large the ground.
+bool GradeSurface(const std::shared_ptr<const MeshSurface>& groundSurface, double base,
+                  const std::vector<GradedOperation>& operations,
+                  std::shared_ptr<const MeshSurface>* graded, const SurfaceCells* cells = nullptr,
+                  GradedChanges* changes = nullptr, std::function<bool(double)> cancelled = {});
 
 // Whether a body may change the ground somewhere within r of (x, y) in
 // plan: its surface, rising no steeper than its steepest, comes within

@@ -70,8 +70,11 @@ public:
     void Refine();
 
     // The ground's triangles no split or change reached, as they are, then
-    // the reached ones' pieces at the graded height; with changes, what
-    // was replaced and moved.
+    // the reached ones' pieces at the graded height, as a layer over the
+    // ground (whose lists it leaves where they are); with changes, what was
+    // replaced and moved.
+    void Emit(SurfaceLayer* out, GradedChanges* changes = nullptr) const;
+    // The same with its lists written out.
     void Emit(MeshSurface* out, GradedChanges* changes = nullptr) const;
 
     // Asked now and then with the share of the work done (0 to 1) while the

@@ -296,14 +296,15 @@ Body3D MeshBody(const std::shared_ptr<const MeshSurface>& shared, double base, d
     body.top = shared;
     body.topBase = base;
     body.vectors.push_back({0, 0, 1});
-    body.vertices.reserve(surface.border.size());
-    body.edges.reserve(2 * surface.border.size());
-    body.pedges.reserve(5 * surface.border.size());
-    body.polygons.reserve(surface.border.size() + 1);
-    body.vectorFaces.reserve(surface.border.size());
+    const auto& edges = surface.Border();
+    body.vertices.reserve(edges.size());
+    body.edges.reserve(2 * edges.size());
+    body.pedges.reserve(5 * edges.size());
+    body.polygons.reserve(edges.size() + 1);
+    body.vectorFaces.reserve(edges.size());
     std::vector<BorderEdge> border;
-    border.reserve(surface.border.size());
-    for (const auto& e : surface.border) border.push_back({e[0], e[1], e[2]});
+    border.reserve(edges.size());
+    for (const auto& e : edges) border.push_back({e[0], e[1], e[2]});
     AppendSkirtAndBottom(body, border, bottomZ);
     return body;
 }
@@ -442,11 +443,11 @@ bool ColumnBody(
     std::vector<Int32> candidates;
     trianglesIn(xmin, ymin, xmax, ymax, candidates);
     for (Int32 ti : candidates) {
-        const auto& t = surface.triangles[size_t(ti)];
+        const std::array<Int32, 3> t = surface.Triangle(size_t(ti));
         API_Coord3D v[3];
         API_Coord plan[3];
         for (int k = 0; k < 3; ++k) {
-            const API_Coord3D& s = surface.vertices[size_t(t[size_t(k)])];
+            const API_Coord3D s = surface.Vertex(size_t(t[size_t(k)]));
             v[k] = {s.x, s.y, base + s.z};
             plan[k] = {s.x, s.y};
         }
@@ -534,6 +535,17 @@ GSErrCode TableRemoveSolidLink(const API_Guid* element, const API_Guid* other)
 std::vector<Int32> UpTriangles(const MeshSurface& surface, double base, size_t first)
 {
     std::vector<Int32> up;
+    if (surface.layer) {
+        const auto at = [&](Int32 v) {
+            const API_Coord3D p = surface.Vertex(size_t(v));
+            return API_Coord3D{p.x, p.y, base + p.z};
+        };
+        for (size_t t = first; t < surface.TriangleCount(); ++t) {
+            const std::array<Int32, 3> c = surface.Triangle(t);
+            if (FacesUp(TriangleNormal(at(c[0]), at(c[1]), at(c[2])))) up.push_back(Int32(t));
+        }
+        return up;
+    }
     const auto& triangles = surface.triangles;
     const auto at = [&](Int32 v) {
         const API_Coord3D& p = surface.vertices[size_t(v)];
@@ -1020,7 +1032,19 @@ std::shared_ptr<const MeshSurface> Model3D::SurfaceOf(const API_Guid& guid)
 {
     Cached* cached = Current(guid);
     if (cached == nullptr) return nullptr;
-    return cached->graded ? cached->graded : cached->surface;
+    return cached->graded ? WholeOf(*cached) : cached->surface;
+}
+
+std::shared_ptr<const MeshSurface> Model3D::WholeOf(Cached& cached)
+{
+    // Kept while a reader holds it.
+    std::shared_ptr<const MeshSurface> whole = cached.whole.lock();
+    if (!whole || cached.wholeOf.lock() != cached.graded) {
+        whole = std::make_shared<const MeshSurface>(WholeSurface(*cached.graded));
+        cached.whole = whole;
+        cached.wholeOf = cached.graded;
+    }
+    return whole;
 }
 
 std::shared_ptr<const MeshSurface> Model3D::GroundOf(const API_Guid& guid)
@@ -1225,12 +1249,13 @@ std::shared_ptr<const std::vector<Int32>> Model3D::UpOf(
 void Model3D::TrimGradings()
 {
     // Those no model holds any more are kept only while they are few and
-    // small: a large terrain's graded surface takes as much room as it.
+    // small: a layer holds what it changed, not its ground.
     size_t held = 0;
     for (size_t i = gradings.size(); i-- > 0;) {
         const KeptGrading& g = gradings[i];
         const bool alone = g.graded.use_count() == 1;
-        if (alone) held += g.graded->vertices.size();
+        if (alone)
+            held += g.graded->layer ? g.graded->layer->added.size() : g.graded->VertexCount();
         if (g.ground.expired() || (alone && (held > kKeptGradedVertices ||
                                              gradings.size() > kKeptGradings)))
             gradings.erase(gradings.begin() + std::ptrdiff_t(i));
@@ -1252,13 +1277,12 @@ void Model3D::KnowGraded(Cached& cached, const std::shared_ptr<const MeshSurface
         highMoved += ground[size_t(v)].z == b.zMax;
     }
     if (lowMoved == cached.atLowest || highMoved == cached.atHighest) {
-        const API_Coord3D& first = graded.vertices[0];
+        const API_Coord3D first = graded.Vertex(0);
         b = {first.x, first.y, first.z, first.x, first.y, first.z};
-        for (const API_Coord3D& v : graded.vertices) GrowBox(b, v);
+        graded.EachVertex([&b](const API_Coord3D& v) { GrowBox(b, v); });
     } else {
-        for (const Int32 v : changes.moved) GrowBox(b, graded.vertices[size_t(v)]);
-        for (size_t v = ground.size(); v < graded.vertices.size(); ++v)
-            GrowBox(b, graded.vertices[v]);
+        for (const Int32 v : changes.moved) GrowBox(b, graded.Vertex(size_t(v)));
+        for (size_t v = ground.size(); v < graded.VertexCount(); ++v) GrowBox(b, graded.Vertex(v));
     }
     cached.gradedBox = b;
     // The ground's triangles kept keep their corners' heights, so whether
@@ -1463,8 +1487,8 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                 } else {
                     // Those no model holds go before the grading takes its room.
                     TrimGradings();
-                    auto graded = std::make_shared<MeshSurface>();
-                    if (!GradeSurface(*surface, base, operations, graded.get(),
+                    std::shared_ptr<const MeshSurface> graded;
+                    if (!GradeSurface(surface, base, operations, &graded,
                                       &CellsOf(cached, surface), &cached.changes, GradingAsk())) {
                         CloseGradingWindow();
                         // Not kept: asked for again, it is graded anew.
@@ -1530,13 +1554,24 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                 std::vector<API_Coord> hole;
                 for (Int32 i : rings[r]) hole.push_back(coords[size_t(i)]);
                 Body3D body;
-                if (!cached.finder || cached.finder->surface != surface)
-                    cached.finder = std::make_shared<TriangleFinder>(surface);
-                TriangleFinder& finder = *cached.finder;
-                auto trianglesIn = [&finder](double x0, double y0, double x1, double y1,
-                                             std::vector<Int32>& out) {
-                    finder.Find(x0, y0, x1, y1, out);
-                };
+                std::function<void(double, double, double, double, std::vector<Int32>&)>
+                    trianglesIn;
+                if (surface == cached.graded) {
+                    // Through the ground's cells and the pieces', as the
+                    // graded top is read by plan.
+                    trianglesIn = [&](double x0, double y0, double x1, double y1,
+                                      std::vector<Int32>& out) {
+                        out = GradedTopIn(cached, surface, {x0, y0, x1, y1});
+                    };
+                } else {
+                    if (!cached.finder || cached.finder->surface != surface)
+                        cached.finder = std::make_shared<TriangleFinder>(surface);
+                    TriangleFinder& finder = *cached.finder;
+                    trianglesIn = [&finder](double x0, double y0, double x1, double y1,
+                                            std::vector<Int32>& out) {
+                        finder.Find(x0, y0, x1, y1, out);
+                    };
+                }
                 if (ColumnBody(*surface, base, bottomZ, hole, trianglesIn, &body))
                     changed->bodies.push_back(std::move(body));
             }
@@ -1659,7 +1694,8 @@ std::vector<Int32> Model3D::TopTrianglesIn(const std::shared_ptr<const ElementMo
     if (owner == nullptr) {
         if (regions.top.lock() != body.top) {
             regions = TopRegions{};
-            regions.grid = std::make_shared<TriangleGrid>(*body.top);
+            regions.grid = std::make_shared<TriangleGrid>(
+                body.top->layer ? WholeSurface(*body.top) : *body.top);
             regions.top = body.top;
         }
         if (!regions.grid) return found;
@@ -1678,19 +1714,28 @@ std::vector<Int32> Model3D::TopTrianglesIn(const std::shared_ptr<const ElementMo
         owner->finder->Find(box.x0, box.y0, box.x1, box.y1, found);
         return found;
     }
-    const std::vector<UInt32> ground = CellsOf(*owner, owner->surface).MeetingAny({box});
-    if (body.top == owner->surface) return {ground.begin(), ground.end()};
+    if (body.top == owner->surface) {
+        const std::vector<UInt32> ground = CellsOf(*owner, owner->surface).MeetingAny({box});
+        return {ground.begin(), ground.end()};
+    }
+    return GradedTopIn(*owner, body.top, box);
+}
+
+std::vector<Int32> Model3D::GradedTopIn(Cached& owner, const std::shared_ptr<const MeshSurface>& top,
+                                        const PlanBox& box)
+{
+    std::vector<Int32> found;
+    const std::vector<UInt32> ground = CellsOf(owner, owner.surface).MeetingAny({box});
     // The graded top keeps the ground's triangles it did not replace first,
     // in their order, then the pieces.
-    const MeshSurface& top = *body.top;
-    const std::vector<UInt32>& replaced = owner->changes.replaced;
-    const size_t own = owner->surface->triangles.size() - replaced.size();
-    if (regions.top.lock() != body.top) {
+    const std::vector<UInt32>& replaced = owner.changes.replaced;
+    const size_t own = owner.surface->triangles.size() - replaced.size();
+    if (regions.top.lock() != top) {
         regions = TopRegions{};
-        for (size_t k = own; k < top.triangles.size(); ++k)
-            regions.others.push_back(SurfaceCells::BoxOf(top, k));
+        for (size_t k = own; k < top->TriangleCount(); ++k)
+            regions.others.push_back(SurfaceCells::BoxOf(*top, k));
         regions.otherCells = std::make_shared<const BoxCells>(regions.others);
-        regions.top = body.top;
+        regions.top = top;
     }
     for (const UInt32 g : ground) {
         const auto at = std::lower_bound(replaced.begin(), replaced.end(), g);
@@ -1736,6 +1781,11 @@ const Body3D* Model3D::BodyAt(Int32 index) const
         return nullptr;
     const BodySlot& slot = bodies[size_t(index - 1)];
     return &slot.model->bodies[size_t(slot.body)];
+}
+
+std::shared_ptr<const ElementModel> Model3D::ModelAt(Int32 index) const
+{
+    return BodyAt(index) != nullptr ? bodies[size_t(index - 1)].model : nullptr;
 }
 
 GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)

@@ -84,7 +84,7 @@ struct Body3D {
     API_Coord3D Vertex(Int32 index) const
     {
         if (index <= TopVertexCount()) {
-            const API_Coord3D& v = top->vertices[size_t(index - 1)];
+            const API_Coord3D v = top->Vertex(size_t(index - 1));
             return {v.x, v.y, topBase + v.z};
         }
         return vertices[size_t(index - 1 - TopVertexCount())];
@@ -92,7 +92,7 @@ struct Body3D {
     std::array<Int32, 2> Edge(Int32 index) const
     {
         if (index <= TopEdgeCount()) {
-            const std::array<Int32, 2>& e = top->edges[size_t(index - 1)];
+            const std::array<Int32, 2> e = top->Edge(size_t(index - 1));
             return {e[0] + 1, e[1] + 1};
         }
         return edges[size_t(index - 1 - TopEdgeCount())];
@@ -114,7 +114,7 @@ struct Body3D {
     Int32 Pedge(Int32 index) const
     {
         if (index <= 3 * TopFaceCount())
-            return top->triangleEdges[size_t(index - 1) / 3][size_t(index - 1) % 3];
+            return top->TriangleEdges(size_t(index - 1) / 3)[size_t(index - 1) % 3];
         return pedges[size_t(index - 1 - 3 * TopFaceCount())];
     }
     API_Coord3D Vector(Int32 index) const;
@@ -125,9 +125,9 @@ struct Body3D {
     void KnowTopUp(std::shared_ptr<const std::vector<Int32>> up) { topUp = std::move(up); }
 
 private:
-    Int32 TopVertexCount() const { return top ? Int32(top->vertices.size()) : 0; }
-    Int32 TopEdgeCount() const { return top ? Int32(top->edges.size()) : 0; }
-    Int32 TopFaceCount() const { return top ? Int32(top->triangles.size()) : 0; }
+    Int32 TopVertexCount() const { return top ? Int32(top->VertexCount()) : 0; }
+    Int32 TopEdgeCount() const { return top ? Int32(top->EdgeCount()) : 0; }
+    Int32 TopFaceCount() const { return top ? Int32(top->TriangleCount()) : 0; }
     Int32 TopVectorCount() const { return top ? TopFaceCount() - Int32(TopUp().size()) : 0; }
     // The top triangles that face straight up, ascending: as known, else
     // worked out when a vector is first asked for.
@@ -193,6 +193,8 @@ public:
     // The body of that index (from 1), as Get3DComponent reads it; null when
     // there is none. The host's own readers read it in place.
     const Body3D* BodyAt(Int32 index) const;
+    // The model that holds it, kept by whoever holds it.
+    std::shared_ptr<const ElementModel> ModelAt(Int32 index) const;
 
     // What tests set up or look at.
     // The links whose elements both exist, in creation order.
@@ -200,7 +202,8 @@ public:
     // A project's links replace these; every model is built anew.
     void RestoreLinks(std::vector<Link> restored);
     // A mesh's surface as its model shows it (graded by its links), heights
-    // above the mesh's base; null for anything else.
+    // above the mesh's base, with its lists written out; null for anything
+    // else.
     std::shared_ptr<const MeshSurface> SurfaceOf(const API_Guid& guid);
     // A mesh's ground: its surface without its links.
     std::shared_ptr<const MeshSurface> GroundOf(const API_Guid& guid);
@@ -294,6 +297,9 @@ private:
         GradedChanges changes;
         API_Box3D gradedBox{};
         std::shared_ptr<const std::vector<Int32>> gradedUp;
+        // The graded surface with its lists written out, for readers that
+        // read them in place, and the graded surface it is of.
+        std::weak_ptr<const MeshSurface> whole, wholeOf;
         // The graded differences of its surface: the shared surface's when
         // it is that one.
         std::shared_ptr<Differences> differences;
@@ -422,9 +428,14 @@ private:
         std::shared_ptr<const TriangleGrid> grid;
     };
     TopRegions regions;
+    // The triangles of the owner's graded top whose box meets the box, ascending.
+    std::vector<Int32> GradedTopIn(Cached& owner, const std::shared_ptr<const MeshSurface>& top,
+                                   const PlanBox& box);
     // The triangles of the top that may meet the box, ascending.
     std::vector<Int32> TopTrianglesIn(const std::shared_ptr<const ElementModel>& model,
                                       const Body3D& body, const PlanBox& box);
+    // The graded surface with its lists written out.
+    std::shared_ptr<const MeshSurface> WholeOf(Cached& cached);
     // The cells over the ground surface's triangles, kept with it.
     const SurfaceCells& CellsOf(Cached& cached, const std::shared_ptr<const MeshSurface>& surface);
     // The ground surface's box (heights above the mesh's base), kept with it.

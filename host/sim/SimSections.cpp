@@ -177,10 +177,11 @@ GSErrCode SectionService::GetSection(Int32 libPartIndex, const API_LibPartSectio
         // A large section is lent, not copied: a saved model is read back
         // whole to be written into another part.
         GSHandle handle = nullptr;
-        if (stored->data && stored->data->size() >= kSharedSize)
-            handle = host.Mem().LendHandle(stored->data);
-        else if (stored->data)
-            handle = NewHandle(host.Mem(), *stored->data);
+        const std::shared_ptr<const std::vector<char>> bytes = BytesOf(*stored);
+        if (bytes && bytes->size() >= kSharedSize)
+            handle = host.Mem().LendHandle(bytes);
+        else if (bytes)
+            handle = NewHandle(host.Mem(), *bytes);
         else
             handle = NewHandle(host.Mem(), {});
         if (handle == nullptr) return Log(line, APIERR_MEMFULL);
@@ -303,11 +304,24 @@ GSErrCode SectionService::CreateLibPart(API_LibPart* libPart)
 }
 
 std::shared_ptr<const std::vector<char>> SectionService::WrittenBytes(Int32 libPartIndex,
-                                                                      UInt32 type) const
+                                                                      UInt32 type)
 {
     const auto found = written.find({libPartIndex, type});
     if (found == written.end() || found->second.subIdent != 0) return nullptr;
-    return found->second.data;
+    return BytesOf(found->second);
+}
+
+std::shared_ptr<const std::vector<char>> SectionService::BytesOf(const Stored& stored)
+{
+    if (!stored.made) return stored.data;
+    if (lastMade != stored.made) {
+        // Those made before go first: they may be as large.
+        lastBytes.reset();
+        lastMade.reset();
+        lastBytes = std::make_shared<const std::vector<char>>((*stored.made)());
+        lastMade = stored.made;
+    }
+    return lastBytes;
 }
 
 GSErrCode SectionService::AddSection(const API_LibPartSection* section, GSHandle data,
@@ -325,7 +339,12 @@ GSErrCode SectionService::AddSection(const API_LibPartSection* section, GSHandle
     else if (const GSSize size = host.Mem().HandleSize(data); size > 0) {
         // Parameters are read from the bytes, so they are never shared.
         if (added.type != API_SectParamDef) added.shared = host.Mem().LentBytes(data);
-        if (!added.shared) added.data.assign(*data, *data + size);
+        if (added.shared && added.shared == lastBytes) {
+            added.made = lastMade;
+            added.shared.reset();
+        } else if (!added.shared) {
+            added.data.assign(*data, *data + size);
+        }
     }
     if (added.type == API_SectParamDef && (added.text || !ParamSectionFits(added.data)))
         return Log(operation + " PARD", APIERR_BADPARS);
@@ -429,13 +448,16 @@ void SectionService::PutBack(PartState& state)
     host.Libs().PutUniqueIds(PartNameOf(state.path), std::move(state.uniqueIds));
 }
 
-std::vector<SectionService::WrittenSection> SectionService::Saved() const
+std::vector<SectionService::WrittenSection> SectionService::Saved()
 {
     std::vector<WrittenSection> sections;
     sections.reserve(written.size());
-    for (const auto& [key, stored] : written)
-        sections.push_back({key.first, key.second, stored.subIdent,
-                            stored.data ? *stored.data : std::vector<char>(), stored.text});
+    for (const auto& [key, stored] : written) {
+        const std::shared_ptr<const std::vector<char>> bytes = BytesOf(stored);
+        sections.push_back(
+            {key.first, key.second, stored.subIdent, bytes ? *bytes : std::vector<char>(),
+             stored.text});
+    }
     return sections;
 }
 
@@ -470,9 +492,12 @@ Int32 SectionService::WritePart(const std::string& folder, const std::string& na
         if (section.type != API_SectParamDef) {
             Stored stored;
             stored.subIdent = section.subIdent;
-            stored.data = section.shared
-                              ? std::move(section.shared)
-                              : std::make_shared<const std::vector<char>>(std::move(section.data));
+            if (section.made)
+                stored.made = std::move(section.made);
+            else
+                stored.data = section.shared ? std::move(section.shared)
+                                             : std::make_shared<const std::vector<char>>(
+                                                   std::move(section.data));
             stored.text = std::move(section.text);
             written[{index, section.type}] = std::move(stored);
             continue;

@@ -6,6 +6,7 @@
 // the part's defaults from then on; other sections written are kept beside.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,14 +27,28 @@ std::vector<char> ParamSectionOf(Memory& memory, double a, double b,
                                  const std::vector<PartParam>& params);
 
 class SectionService {
+public:
+    // What writes a section's bytes when they are read: a saved model (some
+    // hundred MB for a million points) is kept as the models it was saved
+    // from, which share the terrain's surface, rather than as its bytes.
+    using MadeBytes = std::function<std::vector<char>()>;
+
 private:
     // A section's bytes are shared: a part written again from the sections
-    // read off another (a saved model is large) keeps the same bytes.
+    // read off another (a saved model is large) keeps the same bytes, or
+    // what makes them.
     struct Stored {
         Int16 subIdent = 0;
         std::shared_ptr<const std::vector<char>> data;
         std::optional<GS::UniString> text;
+        std::shared_ptr<const MadeBytes> made;
     };
+    // The bytes of a stored section, made when it keeps what makes them.
+    std::shared_ptr<const std::vector<char>> BytesOf(const Stored& stored);
+    // The bytes made last and what made them, kept until others are made:
+    // a part written from them keeps what made them instead.
+    std::shared_ptr<const MadeBytes> lastMade;
+    std::shared_ptr<const std::vector<char>> lastBytes;
 
 public:
     explicit SectionService(HostSim& host) : host(host) {}
@@ -65,6 +80,8 @@ public:
         std::optional<GS::UniString> text;
         // Bytes the host holds already, kept as they are in place of data.
         std::shared_ptr<const std::vector<char>> shared;
+        // Or what makes them when read.
+        std::shared_ptr<const MadeBytes> made;
     };
     // Writes an object part "<name>.gsm" into the library folder (a
     // Windows-style path) with those sections; a parameter section sets the
@@ -83,10 +100,10 @@ public:
         std::vector<char> data;
         std::optional<GS::UniString> text;
     };
-    std::vector<WrittenSection> Saved() const;
+    std::vector<WrittenSection> Saved();
     // The bytes of a section written into the part (sub-identifier 0), read
     // in place: a saved model is large. Null when there is none.
-    std::shared_ptr<const std::vector<char>> WrittenBytes(Int32 libPartIndex, UInt32 type) const;
+    std::shared_ptr<const std::vector<char>> WrittenBytes(Int32 libPartIndex, UInt32 type);
     void Restore(const std::vector<WrittenSection>& sections);
     // Forgets the sections of these parts.
     void Forget(const std::set<Int32>& libPartIndexes);

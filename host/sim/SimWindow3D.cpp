@@ -93,6 +93,76 @@ bool Window3D::Automate(UInt32 code, void* par1, void* par2, GSErrCode* result)
     return true;
 }
 
+namespace {
+
+// A saved model's bytes ("MDL3"): each body's vertices, edges and faces, the
+// top, a terrain's bulk, read straight from its surface.
+std::vector<char> ModelBytes(
+    const std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>>& shown)
+{
+    size_t size = 8;
+    for (const auto& [model, body] : shown) {
+        size += 12 + size_t(body->VertexCount()) * 3 * sizeof(double) +
+                size_t(body->EdgeCount()) * 2 * sizeof(Int32);
+        // The top's triangles: a step count and three steps each.
+        const Int32 topFaces = body->top ? Int32(body->top->TriangleCount()) : 0;
+        size += size_t(topFaces) * 4 * sizeof(Int32);
+        for (Int32 p = topFaces + 1; p <= body->PolygonCount(); ++p) {
+            const auto [first, last] = body->FacePedges(p);
+            size += (1 + size_t(std::max(Int32(0), last - first + 1))) * sizeof(Int32);
+        }
+    }
+    std::vector<char> bytes(size);
+    char* at = bytes.data();
+    auto put = [&at](auto value) {
+        std::memcpy(at, &value, sizeof value);
+        at += sizeof value;
+    };
+    put('M'), put('D'), put('L'), put('3');
+    put(Int32(shown.size()));
+    auto putVertex = [&](const API_Coord3D& vertex) { put(vertex.x), put(vertex.y), put(vertex.z); };
+    for (const auto& [model, body] : shown) {
+        const MeshSurface* top = body->top.get();
+        put(body->VertexCount());
+        Int32 v = 1;
+        if (top != nullptr) {
+            top->EachVertex([&](const API_Coord3D& t) {
+                putVertex({t.x, t.y, body->topBase + t.z});
+            });
+            v += Int32(top->VertexCount());
+        }
+        for (; v <= body->VertexCount(); ++v) putVertex(body->Vertex(v));
+        put(body->EdgeCount());
+        Int32 e = 1;
+        if (top != nullptr) {
+            top->EachEdge([&](const std::array<Int32, 2>& t) { put(t[0] + 1), put(t[1] + 1); });
+            e += Int32(top->EdgeCount());
+        }
+        for (; e <= body->EdgeCount(); ++e) {
+            const std::array<Int32, 2> edge = body->Edge(e);
+            put(edge[0]), put(edge[1]);
+        }
+        put(body->PolygonCount());
+        Int32 f = 1;
+        if (top != nullptr) {
+            top->EachTriangleEdges([&](const std::array<Int32, 3>& steps) {
+                put(Int32(3)), put(steps[0]), put(steps[1]), put(steps[2]);
+            });
+            f += Int32(top->TriangleCount());
+        }
+        for (; f <= body->PolygonCount(); ++f) {
+            const auto [first, last] = body->FacePedges(f);
+            put(std::max(Int32(0), last - first + 1));
+            for (Int32 p = first; p <= last; ++p)
+                put(p >= 1 && p <= body->PedgeCount() ? body->Pedge(p) : 0);
+        }
+    }
+    bytes.resize(size_t(at - bytes.data()));
+    return bytes;
+}
+
+}  // namespace
+
 GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* options)
 {
     std::string line = "HostAutomate SAVE";
@@ -123,10 +193,10 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
         host.Elements().GetElementList(API_MeshID, &meshes);
         for (const API_Guid& guid : meshes) content.push_back(guid);
     }
-    // The model: every body of the shown elements that have one, read where
-    // the model keeps it and written into a section sized once.
-    std::vector<const Body3D*> shownBodies;
-    size_t size = 8;
+    // The model: every body of the shown elements that have one, kept as
+    // the models that hold them (which share the terrain's surface) and
+    // written out when the section is read.
+    std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>> shownBodies;
     for (const API_Guid& guid : content) {
         API_Elem_Head head{};
         head.guid = guid;
@@ -135,69 +205,21 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
         for (Int32 b = info.firstBody; b <= info.lastBody; ++b) {
             const Body3D* body = host.Models().BodyAt(b);
             if (body == nullptr) continue;
-            shownBodies.push_back(body);
-            size += 12 + size_t(body->VertexCount()) * 3 * sizeof(double) +
-                    size_t(body->EdgeCount()) * 2 * sizeof(Int32);
-            // The top's triangles: a step count and three steps each.
-            const Int32 topFaces = body->top ? Int32(body->top->triangles.size()) : 0;
-            size += size_t(topFaces) * 4 * sizeof(Int32);
-            for (Int32 p = topFaces + 1; p <= body->PolygonCount(); ++p) {
-                const auto [first, last] = body->FacePedges(p);
-                size += (1 + size_t(std::max(Int32(0), last - first + 1))) * sizeof(Int32);
-            }
+            shownBodies.emplace_back(host.Models().ModelAt(b), body);
         }
     }
-    std::vector<char> model(size);
-    char* at = model.data();
-    auto put = [&at](auto value) {
-        std::memcpy(at, &value, sizeof value);
-        at += sizeof value;
-    };
-    put('M'), put('D'), put('L'), put('3');
     const Int32 bodyCount = Int32(shownBodies.size());
-    put(bodyCount);
     API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
-    auto putVertex = [&](const API_Coord3D& vertex) {
-        put(vertex.x), put(vertex.y), put(vertex.z);
-        GrowBox(box, vertex);
-    };
-    for (const Body3D* body : shownBodies) {
-        // The top, a terrain's bulk, is read straight from its surface.
-        const MeshSurface* top = body->top.get();
-        put(body->VertexCount());
+    for (const auto& [model, body] : shownBodies) {
         Int32 v = 1;
-        if (top != nullptr) {
-            for (const API_Coord3D& t : top->vertices) putVertex({t.x, t.y, body->topBase + t.z});
-            v += Int32(top->vertices.size());
+        if (body->top) {
+            body->top->EachVertex([&](const API_Coord3D& t) {
+                GrowBox(box, {t.x, t.y, body->topBase + t.z});
+            });
+            v += Int32(body->top->VertexCount());
         }
-        for (; v <= body->VertexCount(); ++v) putVertex(body->Vertex(v));
-        put(body->EdgeCount());
-        Int32 e = 1;
-        if (top != nullptr) {
-            for (const std::array<Int32, 2>& t : top->edges) put(t[0] + 1), put(t[1] + 1);
-            e += Int32(top->edges.size());
-        }
-        for (; e <= body->EdgeCount(); ++e) {
-            const std::array<Int32, 2> edge = body->Edge(e);
-            put(edge[0]), put(edge[1]);
-        }
-        put(body->PolygonCount());
-        Int32 f = 1;
-        if (top != nullptr) {
-            for (size_t t = 0; t < top->triangles.size(); ++t) {
-                const std::array<Int32, 3>& steps = top->triangleEdges[t];
-                put(Int32(3)), put(steps[0]), put(steps[1]), put(steps[2]);
-            }
-            f += Int32(top->triangles.size());
-        }
-        for (; f <= body->PolygonCount(); ++f) {
-            const auto [first, last] = body->FacePedges(f);
-            put(std::max(Int32(0), last - first + 1));
-            for (Int32 p = first; p <= last; ++p)
-                put(p >= 1 && p <= body->PedgeCount() ? body->Pedge(p) : 0);
-        }
+        for (; v <= body->VertexCount(); ++v) GrowBox(box, body->Vertex(v));
     }
-    model.resize(size_t(at - model.data()));
     if (bodyCount == 0) return Log(line + " (nothing shown)", APIERR_GENERAL);
 
     const double w = box.xMax - box.xMin;
@@ -218,7 +240,8 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     sections[2].type = HostRequestCode("3DSC");
     sections[2].text = GS::UniString(script.c_str());
     sections[3].type = kSectModel3D;
-    sections[3].data = std::move(model);
+    sections[3].made = std::make_shared<const SectionService::MadeBytes>(
+        [bodies = std::move(shownBodies)] { return ModelBytes(bodies); });
     if (sections[0].data.empty()) return Log(line, APIERR_MEMFULL);
     if (host.Sections().WritePart(folder, name, std::move(sections)) == 0)
         return Log(line, APIERR_GENERAL);

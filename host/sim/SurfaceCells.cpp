@@ -8,6 +8,13 @@ namespace sim {
 PlanBox SurfaceCells::BoxOf(const MeshSurface& surface, size_t triangle)
 {
     PlanBox box;
+    if (surface.layer) {
+        for (const Int32 v : surface.Triangle(triangle)) {
+            const API_Coord3D c = surface.Vertex(size_t(v));
+            box.Add(c.x, c.y);
+        }
+        return box;
+    }
     for (const Int32 v : surface.triangles[triangle])
         box.Add(surface.vertices[size_t(v)].x, surface.vertices[size_t(v)].y);
     return box;
@@ -46,20 +53,33 @@ SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(st
     constexpr UInt32 kLarge = ~UInt32(0);
     std::vector<UInt32> filed(count);
     std::vector<UInt32> counts(cells + 1, 0);
-    const auto spans = [&](const PlanBox& b, auto&& visit) {
-        const Int32 c0 = Column(b.x0), c1 = Column(b.x1), r0 = Row(b.y0), r1 = Row(b.y1);
-        for (Int32 r = r0; r <= r1; ++r)
-            for (Int32 c = c0; c <= c1; ++c) visit(size_t(r) * size_t(columns) + size_t(c));
+    // Each vertex's column and row, worked out once: the columns and rows
+    // are monotone in x and y, so a triangle's box spans from its corners'
+    // least to their greatest, read from a list a sixth the vertices' size.
+    std::vector<std::array<Int32, 2>> places(surface->vertices.size());
+    for (size_t v = 0; v < places.size(); ++v)
+        places[v] = {Column(surface->vertices[v].x), Row(surface->vertices[v].y)};
+    const auto span = [&](size_t t, Int32* c0, Int32* c1, Int32* r0, Int32* r1) {
+        const auto& corners = surface->triangles[t];
+        const auto& a = places[size_t(corners[0])];
+        const auto& b = places[size_t(corners[1])];
+        const auto& c = places[size_t(corners[2])];
+        *c0 = std::min({a[0], b[0], c[0]}), *c1 = std::max({a[0], b[0], c[0]});
+        *r0 = std::min({a[1], b[1], c[1]}), *r1 = std::max({a[1], b[1], c[1]});
     };
     for (size_t t = 0; t < count; ++t) {
-        const PlanBox b = BoxOf(*surface, t);
-        const Int32 c0 = Column(b.x0), r0 = Row(b.y0);
-        if (Column(b.x1) - c0 <= 1 && Row(b.y1) - r0 <= 1) {
+        // The vertices lie in input order, which the triangles jump about in.
+        if (t + 32 < count)
+            for (const Int32 v : surface->triangles[t + 32]) __builtin_prefetch(&places[size_t(v)]);
+        Int32 c0, c1, r0, r1;
+        span(t, &c0, &c1, &r0, &r1);
+        if (c1 - c0 <= 1 && r1 - r0 <= 1) {
             filed[t] = UInt32(size_t(r0) * size_t(columns) + size_t(c0));
             ++counts[filed[t]];
         } else {
             filed[t] = kLarge;
-            spans(b, [&](size_t at) { ++counts[at]; });
+            for (Int32 r = r0; r <= r1; ++r)
+                for (Int32 c = c0; c <= c1; ++c) ++counts[size_t(r) * size_t(columns) + size_t(c)];
         }
     }
     start.assign(cells + 1, 0);
@@ -68,10 +88,15 @@ SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(st
     std::vector<UInt32>& fill = counts;
     std::copy(start.begin(), start.end() - 1, fill.begin());
     for (size_t t = 0; t < count; ++t) {
-        if (filed[t] != kLarge)
+        if (filed[t] != kLarge) {
             items[fill[filed[t]]++] = UInt32(t);
-        else
-            spans(BoxOf(*surface, t), [&](size_t at) { items[fill[at]++] = UInt32(t); });
+            continue;
+        }
+        Int32 c0, c1, r0, r1;
+        span(t, &c0, &c1, &r0, &r1);
+        for (Int32 r = r0; r <= r1; ++r)
+            for (Int32 c = c0; c <= c1; ++c)
+                items[fill[size_t(r) * size_t(columns) + size_t(c)]++] = UInt32(t);
     }
 }
 

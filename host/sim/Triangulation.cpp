@@ -995,4 +995,35 @@ bool TriangulateMesh(MeshPlan&& plan, MeshSurface* surface, MeshWorkspace* works
     return Triangulate(plan, &plan, surface, workspace, cancelled);
 }
 
+void SurfaceLayer::KnowDropped()
+{
+    const size_t words = ground->edges.size() / 64 + 1;
+    droppedBits.assign(words, 0);
+    droppedBefore.assign(words, 0);
+    for (const Int32 e : dropped) droppedBits[size_t(e) / 64] |= UInt64(1) << (size_t(e) % 64);
+    for (size_t w = 1; w < words; ++w)
+        droppedBefore[w] =
+            droppedBefore[w - 1] + Int32(__builtin_popcountll(droppedBits[w - 1]));
+}
+
+MeshSurface WholeSurface(const MeshSurface& surface)
+{
+    if (!surface.layer) return surface;
+    MeshSurface whole;
+    whole.vertices.reserve(surface.VertexCount());
+    surface.EachVertex([&](const API_Coord3D& v) { whole.vertices.push_back(v); });
+    const SurfaceLayer& layer = *surface.layer;
+    whole.triangles.reserve(surface.TriangleCount());
+    SurfaceLayer::EachKept(layer.ground->triangles, layer.replaced,
+                           [&](const std::array<Int32, 3>& t) { whole.triangles.push_back(t); });
+    whole.triangles.insert(whole.triangles.end(), layer.triangles.begin(), layer.triangles.end());
+    whole.edges.reserve(surface.EdgeCount());
+    surface.EachEdge([&](const std::array<Int32, 2>& e) { whole.edges.push_back(e); });
+    whole.triangleEdges.reserve(surface.TriangleCount());
+    surface.EachTriangleEdges(
+        [&](const std::array<Int32, 3>& t) { whole.triangleEdges.push_back(t); });
+    whole.border = layer.border;
+    return whole;
+}
+
 }  // namespace sim

@@ -4,6 +4,7 @@
 // line. Heights are linear on each triangle.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -42,7 +43,201 @@ struct MeshSurface {
     // from the constraint given first (outline edges before level lines,
     // level lines in order).
     std::vector<API_Coord3D> crossings;
+
+    // A graded surface shares its ground rather than copying it (a million
+    // points' surface is some hundred MB): then the lists above are empty
+    // and the layer tells what it changed. The readers below read either.
+    std::shared_ptr<const struct SurfaceLayer> layer;
+
+    size_t VertexCount() const;
+    API_Coord3D Vertex(size_t v) const;
+    size_t TriangleCount() const;
+    std::array<Int32, 3> Triangle(size_t t) const;
+    size_t EdgeCount() const;
+    std::array<Int32, 2> Edge(size_t e) const;
+    std::array<Int32, 3> TriangleEdges(size_t t) const;
+    const std::vector<std::array<Int32, 3>>& Border() const;
+    // The vertices, edges and triangles' edges in order, each once: a pass
+    // that reads the ground's lists in order.
+    template <class Visit>
+    void EachVertex(Visit visit) const;
+    template <class Visit>
+    void EachEdge(Visit visit) const;
+    template <class Visit>
+    void EachTriangleEdges(Visit visit) const;
 };
+
+// What a graded surface changed of its ground: the ground's vertices keep
+// their numbers (some with a new height) and the added ones follow; the
+// ground's triangles and edges it keeps come first in their order, less
+// those it left out, then its own.
+struct SurfaceLayer {
+    std::shared_ptr<const MeshSurface> ground;  // one without a layer
+    // The ground vertices whose height changed, ascending, and their heights.
+    std::vector<Int32> moved;
+    std::vector<double> movedZ;
+    std::vector<API_Coord3D> added;
+    // The ground's triangles and edges (from 0) left out, ascending.
+    std::vector<UInt32> replaced;
+    std::vector<Int32> dropped;
+    std::vector<std::array<Int32, 3>> triangles;
+    std::vector<std::array<Int32, 3>> triangleEdges;  // numbered as the graded surface's
+    std::vector<std::array<Int32, 2>> edges;
+    std::vector<std::array<Int32, 3>> border;  // the whole border
+
+    size_t KeptTriangles() const { return ground->triangles.size() - replaced.size(); }
+    size_t KeptEdges() const { return ground->edges.size() - dropped.size(); }
+    // Visits the items not in the ascending list of their numbers, in order.
+    template <class Item, class Number, class Visit>
+    static void EachKept(const std::vector<Item>& items, const std::vector<Number>& left,
+                         Visit visit)
+    {
+        size_t next = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (next < left.size() && size_t(left[next]) == i) {
+                ++next;
+                continue;
+            }
+            visit(items[i]);
+        }
+    }
+    // The k-th (from 0) of 0, 1, 2 ... not in the ascending list.
+    template <class T>
+    static size_t NotIn(const std::vector<T>& sorted, size_t k)
+    {
+        size_t low = 0, high = sorted.size();
+        while (low < high) {
+            const size_t mid = (low + high) / 2;
+            if (size_t(sorted[mid]) - mid <= k)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return k + low;
+    }
+    // The dropped edges by bits, 64 a word, and how many come before each
+    // word: a kept edge's new number without a search.
+    std::vector<UInt64> droppedBits;
+    std::vector<Int32> droppedBefore;
+    // Fills the bits from dropped.
+    void KnowDropped();
+    // A ground edge's signed number (from 1) as the graded surface's.
+    Int32 Renumbered(Int32 e) const
+    {
+        const Int32 at = e < 0 ? -e - 1 : e - 1;
+        const size_t word = size_t(at) / 64;
+        const UInt64 lower = droppedBits[word] & ((UInt64(1) << (size_t(at) % 64)) - 1);
+        const Int32 number = at - droppedBefore[word] - Int32(__builtin_popcountll(lower)) + 1;
+        return e < 0 ? -number : number;
+    }
+};
+
+// The surface with its lists written out: a layer's read through it.
+MeshSurface WholeSurface(const MeshSurface& surface);
+
+inline size_t MeshSurface::VertexCount() const
+{
+    return layer ? layer->ground->vertices.size() + layer->added.size() : vertices.size();
+}
+
+inline API_Coord3D MeshSurface::Vertex(size_t v) const
+{
+    if (!layer) return vertices[v];
+    const std::vector<API_Coord3D>& ground = layer->ground->vertices;
+    if (v >= ground.size()) return layer->added[v - ground.size()];
+    API_Coord3D c = ground[v];
+    const auto at = std::lower_bound(layer->moved.begin(), layer->moved.end(), Int32(v));
+    if (at != layer->moved.end() && *at == Int32(v))
+        c.z = layer->movedZ[size_t(at - layer->moved.begin())];
+    return c;
+}
+
+inline size_t MeshSurface::TriangleCount() const
+{
+    return layer ? layer->KeptTriangles() + layer->triangles.size() : triangles.size();
+}
+
+inline std::array<Int32, 3> MeshSurface::Triangle(size_t t) const
+{
+    if (!layer) return triangles[t];
+    const size_t kept = layer->KeptTriangles();
+    if (t >= kept) return layer->triangles[t - kept];
+    return layer->ground->triangles[SurfaceLayer::NotIn(layer->replaced, t)];
+}
+
+inline size_t MeshSurface::EdgeCount() const
+{
+    return layer ? layer->KeptEdges() + layer->edges.size() : edges.size();
+}
+
+inline std::array<Int32, 2> MeshSurface::Edge(size_t e) const
+{
+    if (!layer) return edges[e];
+    const size_t kept = layer->KeptEdges();
+    if (e >= kept) return layer->edges[e - kept];
+    return layer->ground->edges[SurfaceLayer::NotIn(layer->dropped, e)];
+}
+
+inline std::array<Int32, 3> MeshSurface::TriangleEdges(size_t t) const
+{
+    if (!layer) return triangleEdges[t];
+    const size_t kept = layer->KeptTriangles();
+    if (t >= kept) return layer->triangleEdges[t - kept];
+    const auto& own = layer->ground->triangleEdges[SurfaceLayer::NotIn(layer->replaced, t)];
+    return {layer->Renumbered(own[0]), layer->Renumbered(own[1]), layer->Renumbered(own[2])};
+}
+
+inline const std::vector<std::array<Int32, 3>>& MeshSurface::Border() const
+{
+    return layer ? layer->border : border;
+}
+
+template <class Visit>
+void MeshSurface::EachVertex(Visit visit) const
+{
+    if (!layer) {
+        for (const API_Coord3D& v : vertices) visit(v);
+        return;
+    }
+    const std::vector<API_Coord3D>& ground = layer->ground->vertices;
+    size_t next = 0;
+    for (size_t v = 0; v < ground.size(); ++v) {
+        if (next < layer->moved.size() && size_t(layer->moved[next]) == v) {
+            visit(API_Coord3D{ground[v].x, ground[v].y, layer->movedZ[next++]});
+            continue;
+        }
+        visit(ground[v]);
+    }
+    for (const API_Coord3D& v : layer->added) visit(v);
+}
+
+template <class Visit>
+void MeshSurface::EachEdge(Visit visit) const
+{
+    if (!layer) {
+        for (const auto& e : edges) visit(e);
+        return;
+    }
+    SurfaceLayer::EachKept(layer->ground->edges, layer->dropped, visit);
+    for (const auto& e : layer->edges) visit(e);
+}
+
+template <class Visit>
+void MeshSurface::EachTriangleEdges(Visit visit) const
+{
+    if (!layer) {
+        for (const auto& t : triangleEdges) visit(t);
+        return;
+    }
+    const SurfaceLayer& over = *layer;
+    SurfaceLayer::EachKept(over.ground->triangleEdges, over.replaced,
+                           [&](const std::array<Int32, 3>& own) {
+                               visit(std::array<Int32, 3>{over.Renumbered(own[0]),
+                                                          over.Renumbered(own[1]),
+                                                          over.Renumbered(own[2])});
+                           });
+    for (const auto& t : layer->triangleEdges) visit(t);
+}
 
 // Two plan points closer than this in x and y are one vertex; the first
 // given (outline before level points) keeps its height.

@@ -769,6 +769,62 @@ TEST(GradedSurfaceTest, AYardAcrossTheOutlineIsGradedAlongIt)
     EXPECT_LT(worst, 0.01) << where;
 }
 
+// A graded surface shares its ground: read by index (as a body reads its
+// top) it is the surface written out in order, and every triangle's edges
+// join its corners, the border's its ends.
+TEST(GradedSurfaceTest, AGradedLayerReadsByIndexAsItsSurfaceWrittenOut)
+{
+    const auto ground = std::make_shared<const sim::MeshSurface>(BumpyGround());
+    Yard across;
+    across.x0 = -20, across.x1 = 40;
+    const struct {
+        const char* name;
+        std::shared_ptr<PartBody> body;
+    } cases[] = {
+        {"plateau", PartBody::Platform({{70.3, 80.1}, {130.2, 81}, {128.7, 119.4}, {71.1, 120.2}},
+                                       102.0, {0, 0}, {0, 0}, 1.7, 0.6)},
+        {"yard across the outline", across.Body()},
+        {"nothing reached", PartBody::Platform({{500, 500}, {510, 500}, {510, 510}, {500, 510}},
+                                               102.0, {0, 0}, {0, 0}, 1.7, 0.6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.body);
+        std::shared_ptr<const sim::MeshSurface> layered;
+        ASSERT_TRUE(sim::GradeSurface(ground, 0.0, CutThenFill(c.body), &layered));
+        ASSERT_TRUE(layered->layer);
+        EXPECT_EQ(layered->layer->ground, ground);
+        EXPECT_TRUE(layered->vertices.empty() && layered->triangles.empty());
+        const sim::MeshSurface whole = sim::WholeSurface(*layered);
+        ASSERT_EQ(layered->VertexCount(), whole.vertices.size());
+        for (size_t v = 0; v < whole.vertices.size(); ++v) {
+            const API_Coord3D a = layered->Vertex(v), &b = whole.vertices[v];
+            ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << v;
+        }
+        ASSERT_EQ(layered->EdgeCount(), whole.edges.size());
+        for (size_t e = 0; e < whole.edges.size(); ++e)
+            ASSERT_EQ(layered->Edge(e), whole.edges[e]) << e;
+        ASSERT_EQ(layered->TriangleCount(), whole.triangles.size());
+        for (size_t t = 0; t < whole.triangles.size(); ++t) {
+            const std::array<Int32, 3> corners = layered->Triangle(t);
+            const std::array<Int32, 3> edges = layered->TriangleEdges(t);
+            ASSERT_EQ(corners, whole.triangles[t]) << t;
+            ASSERT_EQ(edges, whole.triangleEdges[t]) << t;
+            for (size_t k = 0; k < 3; ++k) {
+                const Int32 e = edges[k];
+                ASSERT_TRUE(e != 0 && size_t(std::abs(e)) <= whole.edges.size()) << t;
+                const auto& ends = whole.edges[size_t(std::abs(e) - 1)];
+                const std::array<Int32, 2> run =
+                    e > 0 ? ends : std::array<Int32, 2>{ends[1], ends[0]};
+                EXPECT_EQ(run, (std::array<Int32, 2>{corners[k], corners[(k + 1) % 3]})) << t;
+            }
+        }
+        EXPECT_EQ(layered->Border(), whole.border);
+        for (const auto& b : whole.border)
+            EXPECT_EQ(whole.edges[size_t(b[2] - 1)], (std::array<Int32, 2>{b[0], b[1]}));
+    }
+}
+
 TEST(GradedSurfaceTest, AVertexOnAYardsSideWhereAGroundEdgeRunsAlongItIsAtTheYardsLevel)
 {
     // The ground has an edge along the yard's east side, and meets the

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "API3D.h"
@@ -56,6 +59,21 @@ protected:
         host.Libs().SetLoaded({"C:\\Project\\Embedded"});
         host.Libs().SetEmbeddedIndex(0);
     }
+    // Links a slab whose effect raises the first listed vertex of the mesh's
+    // model: every component of it is then listed.
+    void RaiseFirstVertex(const API_Element& mesh)
+    {
+        API_Element slab;
+        std::memset(&slab, 0, sizeof slab);
+        slab.header.type = API_SlabID;
+        ASSERT_EQ(HostGetElementDefaults(&slab, nullptr), NoError);
+        ASSERT_EQ(HostCreateElement(&slab, nullptr), NoError);
+        host.Models().SetOperatorEffect(slab.header.guid, [](sim::ElementModel& model) {
+            for (sim::Body3D& body : model.bodies) body.vertices.front().z += 0.5;
+        });
+        ASSERT_EQ(HostCreateSolidLink(mesh.header.guid, slab.header.guid, APISolid_Substract, 1),
+                  NoError);
+    }
 };
 
 // The saved model holds each shown body as the component interface reads
@@ -76,16 +94,7 @@ TEST_F(Window3DTest, TheSavedModelIsEachBodyAsItsComponentsRead)
     ASSERT_EQ(plain.header.type, API_MeshID);
     ASSERT_EQ(changed.header.type, API_MeshID);
 
-    API_Element slab;
-    std::memset(&slab, 0, sizeof slab);
-    slab.header.type = API_SlabID;
-    ASSERT_EQ(HostGetElementDefaults(&slab, nullptr), NoError);
-    ASSERT_EQ(HostCreateElement(&slab, nullptr), NoError);
-    host.Models().SetOperatorEffect(slab.header.guid, [](sim::ElementModel& model) {
-        for (sim::Body3D& body : model.bodies) body.vertices.front().z += 0.5;
-    });
-    ASSERT_EQ(HostCreateSolidLink(changed.header.guid, slab.header.guid, APISolid_Substract, 1),
-              NoError);
+    RaiseFirstVertex(changed);
 
     IO::Location location(GS::UniString("C:\\Project\\Embedded\\saved.gsm"));
     API_FileSavePars file{APIFType_ObjectFile, &location};
@@ -134,6 +143,67 @@ TEST_F(Window3DTest, TheSavedModelIsEachBodyAsItsComponentsRead)
         }
     }
     EXPECT_EQ(saved.at, bytes->size());
+}
+
+// A saved model reads as it was saved however the model changes after, and
+// so does a part written from its section's bytes (read whole, as a result
+// object's part is written from the part saved first).
+TEST_F(Window3DTest, ASavedModelReadsAsSavedAfterItsModelChangesAndInAPartWrittenFromIt)
+{
+    MeshShape shape;
+    shape.contours = {Square(0, 0, 40, 40, 1.0)};
+    // Enough points for the section to be read in place rather than copied.
+    for (int i = 1; i < 40; ++i)
+        for (int j = 1; j < 40; ++j)
+            shape.levelLines.push_back({{i + 0.1 * j, j + 0.07 * i, 1.0 + 0.01 * i * j}});
+    const API_Element mesh = CreateMesh(shape);
+    ASSERT_EQ(mesh.header.type, API_MeshID);
+    const auto save = [&](const char* path) {
+        IO::Location location{GS::UniString(path)};
+        API_FileSavePars file{APIFType_ObjectFile, &location};
+        API_SavePars options{};
+        options.kind = APISave_Object;
+        options.blocks[APISave_Object - 1].object = {true, true};
+        EXPECT_EQ(HostAutomate(APIDo_SaveID, &file, &options), NoError);
+        return host.Libs().PartFileIndex(path);
+    };
+    const auto model = [&](Int32 index) {
+        const auto bytes = host.Sections().WrittenBytes(index, sim::kSectModel3D);
+        return bytes ? *bytes : std::vector<char>();
+    };
+    const Int32 first = save("C:\\Project\\Embedded\\first.gsm");
+    const std::vector<char> before = model(first);
+    ASSERT_GT(before.size(), size_t(1) << 16);
+
+    RaiseFirstVertex(mesh);
+    const Int32 second = save("C:\\Project\\Embedded\\second.gsm");
+    const std::vector<char> after = model(second);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(model(first), before);
+
+    API_LibPartSection header{};
+    header.sectType = sim::kSectModel3D;
+    GSHandle data = nullptr;
+    ASSERT_EQ(HostGetLibPartSection(first, &header, &data, nullptr), NoError);
+    IO::Location folder{GS::UniString("C:\\Project\\Embedded")};
+    API_LibPart part{};
+    part.typeId = APILib_ObjectID;
+    const std::u16string name = u"copy";
+    std::copy(name.begin(), name.end(), part.name);
+    part.location = &folder;
+    ASSERT_EQ(HostCreateLibPart(&part), NoError);
+    ASSERT_EQ(HostAddLibPartSection(&header, data, nullptr), NoError);
+    ASSERT_EQ(HostSaveLibPart(&part), NoError);
+    // The part keeps what made the bytes, not the bytes: they go once read
+    // and another model's are made.
+    const std::weak_ptr<const std::vector<char>> lent =
+        host.Sections().WrittenBytes(first, sim::kSectModel3D);
+    BMKillHandle(&data);
+    EXPECT_EQ(model(second), after);
+    EXPECT_TRUE(lent.expired());
+    EXPECT_EQ(model(part.index), before);
+    EXPECT_EQ(model(first), before);
 }
 
 }  // namespace LV_TEST_UNIT
