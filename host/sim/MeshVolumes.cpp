@@ -8,6 +8,7 @@
 // The integral over one triangle lives here too, beside its loop.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,14 @@ constexpr double kBendPiece = 3.0;
 // stray no more than kFit from it.
 constexpr double kFlat = 1e-9;
 constexpr double kFit = 1e-4;
+// A piece crossed by no more of the links' lines than this is cut along
+// them; a line within kOnLine of a piece's corners leaves it whole.
+constexpr size_t kMostLines = 12;
+constexpr size_t kMostCells = 32;
+constexpr double kOnLine = 1e-7;
+// A cell's samples lie this share of the way in from its corners towards
+// its middle, so that each reads its own side of a line it is cut along.
+constexpr double kInward = 1e-6;
 // A height above any surface, to read a link's whole surface.
 constexpr double kAbove = 1e7;
 constexpr double kOpen = std::numeric_limits<double>::infinity();
@@ -70,6 +79,10 @@ constexpr int kSamplesBits = 14;
 
 class Integrator {
 public:
+    // The box of the triangle integrated: only the lines that come onto it
+    // are weighed.
+    PlanBox whole;
+
     Integrator(const std::vector<const GradedOperation*>& operations, double groundGradientX,
                double groundGradientY, double groundAt0, bool halving)
         : operations(operations), gx(groundGradientX), gy(groundGradientY), g0(groundAt0),
@@ -121,6 +134,7 @@ private:
         double exact = 0;
         if (depth >= kDeepest || !(wide > kSmallestPiece)) {
             if (!flat && Kinked(samples, area, &exact)) return exact;
+            if (!plane && !halving && AlongLines(a, b, c, &exact)) return exact;
             // The smallest piece across a step (an upright side): its middles
             // would weigh the step by thirds; sixteen centres weigh it finer.
             if (!plane) return Centres(a, b, c, 2);
@@ -151,11 +165,257 @@ private:
             split = split || bend;
         }
         if (!split) return area * (ab.z + bc.z + ca.z) / 3;
+        // A piece crossed by lines where a link's surfaces bend or step is
+        // cut along them, rather than halved down to where the samples find
+        // them.
+        if (!halving && AlongLines(a, b, c, &exact)) return exact;
         const API_Coord3D abca = Middle(ab, ca), abbc = Middle(ab, bc), bcca = Middle(bc, ca);
         return Integrate(a, ab, ca, Middle(a, ab), abca, Middle(ca, a), depth + 1) +
                Integrate(ab, b, bc, Middle(ab, b), Middle(b, bc), abbc, depth + 1) +
                Integrate(ca, bc, c, bcca, Middle(bc, c), Middle(c, ca), depth + 1) +
                Integrate(ab, bc, ca, abbc, bcca, abca, depth + 1);
+    }
+
+    // The lines where the links' surfaces bend or step (a core's border and
+    // creases, the rays out of its corners, the divides) that come onto the
+    // box of the triangle, as segments.
+    void GatherLines()
+    {
+        gathered = true;
+        if (divides.size() != operations.size()) {
+            divides.clear();
+            for (const GradedOperation* op : operations)
+                divides.push_back(op->body->Divides(op->reach));
+        }
+        const auto add = [&](double x0, double y0, double x1, double y1) {
+            if (std::max(x0, x1) < whole.x0 || std::min(x0, x1) > whole.x1 ||
+                std::max(y0, y1) < whole.y0 || std::min(y0, y1) > whole.y1)
+                return;
+            if (x0 == x1 && y0 == y1) return;
+            lines.push_back({x0, y0, x1, y1});
+        };
+        const auto addAll = [&](const std::vector<std::vector<API_Coord3D>>& chains) {
+            for (const std::vector<API_Coord3D>& chain : chains)
+                for (size_t i = 0; i + 1 < chain.size(); ++i)
+                    add(chain[i].x, chain[i].y, chain[i + 1].x, chain[i + 1].y);
+        };
+        const PartBody* last = nullptr;
+        for (size_t k = 0; k < operations.size(); ++k) {
+            const GradedOperation& op = *operations[k];
+            if (!op.reach.Meets(whole)) continue;
+            addAll(divides[k]);
+            // A cut and a fill of one body share their lines.
+            if (op.body.get() == last) continue;
+            last = op.body.get();
+            addAll(op.body->BendLines());
+            addAll(op.body->Creases());
+            // A ray as far as it runs over the box.
+            for (const PartBody::Ray& ray : op.body->Rays()) {
+                double t0 = 0, t1 = kOpen;
+                const auto clip = [&](double from, double u, double low, double high) {
+                    if (u == 0) {
+                        if (from < low || from > high) t1 = -1;
+                        return;
+                    }
+                    double ta = (low - from) / u, tb = (high - from) / u;
+                    if (ta > tb) std::swap(ta, tb);
+                    t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+                };
+                clip(ray.from.x, ray.ux, whole.x0, whole.x1);
+                clip(ray.from.y, ray.uy, whole.y0, whole.y1);
+                if (!(t1 > t0)) continue;
+                add(ray.from.x + t0 * ray.ux, ray.from.y + t0 * ray.uy, ray.from.x + t1 * ray.ux,
+                    ray.from.y + t1 * ray.uy);
+            }
+        }
+    }
+
+    // A convex piece of the plan, its corners in order.
+    struct Cell {
+        int n = 0;
+        double x[kMostLines + 4], y[kMostLines + 4];
+    };
+
+    // Where the piece is crossed by lines where the links' surfaces bend or
+    // step, it is cut along them into convex cells; on each, every link's
+    // surface is a plane (or absent) as samples just inside its corners,
+    // its sides' middles and its middle show, and the cell is integrated
+    // exactly as a kinked piece is. False where no line crosses the piece,
+    // too many do, or a surface is no plane on some cell.
+    bool AlongLines(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
+                    double* integral)
+    {
+        if (!gathered) GatherLines();
+        thread_local std::vector<Cell> cells, next;
+        cells.clear();
+        Cell first;
+        first.n = 3;
+        first.x[0] = a.x, first.y[0] = a.y, first.x[1] = b.x, first.y[1] = b.y;
+        first.x[2] = c.x, first.y[2] = c.y;
+        cells.push_back(first);
+        size_t crossing = 0;
+        double side[kMostLines + 4];
+        for (const Line& line : lines) {
+            const double dx = line.x1 - line.x0, dy = line.y1 - line.y0;
+            const double length = std::hypot(dx, dy);
+            next.clear();
+            bool cut = false;
+            for (const Cell& cell : cells) {
+                double low = kOpen, high = -kOpen;
+                for (int i = 0; i < cell.n; ++i) {
+                    side[i] = (dx * (cell.y[i] - line.y0) - dy * (cell.x[i] - line.x0)) / length;
+                    low = std::min(low, side[i]), high = std::max(high, side[i]);
+                }
+                bool crosses = low < -kOnLine && high > kOnLine;
+                if (crosses) {
+                    // Where the line runs through the cell, along it.
+                    double t0 = kOpen, t1 = -kOpen;
+                    for (int i = 0; i < cell.n; ++i) {
+                        const int j = (i + 1) % cell.n;
+                        if ((side[i] < 0) == (side[j] < 0)) continue;
+                        const double s = side[i] / (side[i] - side[j]);
+                        const double px = cell.x[i] + s * (cell.x[j] - cell.x[i]),
+                                     py = cell.y[i] + s * (cell.y[j] - cell.y[i]);
+                        const double t =
+                            ((px - line.x0) * dx + (py - line.y0) * dy) / (length * length);
+                        t0 = std::min(t0, t), t1 = std::max(t1, t);
+                    }
+                    const double margin = kOnLine / length;
+                    crosses = t1 > margin && t0 < 1 - margin && t1 - t0 > margin;
+                }
+                if (!crosses) {
+                    next.push_back(cell);
+                    continue;
+                }
+                if (cell.n + 1 >= int(std::size(cell.x))) return false;
+                cut = true;
+                Cell left, right;
+                for (int i = 0; i < cell.n; ++i) {
+                    const int j = (i + 1) % cell.n;
+                    if (side[i] >= -kOnLine)
+                        left.x[left.n] = cell.x[i], left.y[left.n++] = cell.y[i];
+                    if (side[i] <= kOnLine)
+                        right.x[right.n] = cell.x[i], right.y[right.n++] = cell.y[i];
+                    if ((side[i] < -kOnLine && side[j] > kOnLine) ||
+                        (side[i] > kOnLine && side[j] < -kOnLine)) {
+                        const double s = side[i] / (side[i] - side[j]);
+                        const double px = cell.x[i] + s * (cell.x[j] - cell.x[i]),
+                                     py = cell.y[i] + s * (cell.y[j] - cell.y[i]);
+                        left.x[left.n] = px, left.y[left.n++] = py;
+                        right.x[right.n] = px, right.y[right.n++] = py;
+                    }
+                }
+                if (left.n >= 3) next.push_back(left);
+                if (right.n >= 3) next.push_back(right);
+            }
+            if (!cut) continue;
+            if (++crossing > kMostLines || next.size() > kMostCells) return false;
+            cells.swap(next);
+        }
+        if (crossing == 0) return false;
+
+        // Each cell: each link's plane over it, then the height they make.
+        struct Planar {
+            bool cut;
+            double z, gx, gy;  // about the cell's middle
+        };
+        thread_local std::vector<Planar> planes;
+        thread_local std::vector<std::vector<std::array<double, 3>>> pieces, parts;
+        double sum = 0;
+        for (const Cell& cell : cells) {
+            double mx = 0, my = 0;
+            for (int i = 0; i < cell.n; ++i) mx += cell.x[i], my += cell.y[i];
+            mx /= cell.n, my /= cell.n;
+            double cellArea = 0;
+            for (int i = 1; i + 1 < cell.n; ++i)
+                cellArea += std::fabs((cell.x[i] - cell.x[0]) * (cell.y[i + 1] - cell.y[0]) -
+                                      (cell.x[i + 1] - cell.x[0]) * (cell.y[i] - cell.y[0]));
+            cellArea *= 0.5;
+            if (!(cellArea > 0)) continue;
+            // The samples: the middle, then inside each corner and each side's middle.
+            double sx[2 * (kMostLines + 4) + 1], sy[2 * (kMostLines + 4) + 1];
+            int count = 0;
+            sx[count] = mx, sy[count++] = my;
+            for (int i = 0; i < cell.n; ++i) {
+                const int j = (i + 1) % cell.n;
+                sx[count] = cell.x[i] + kInward * (mx - cell.x[i]);
+                sy[count++] = cell.y[i] + kInward * (my - cell.y[i]);
+                const double hx = 0.5 * (cell.x[i] + cell.x[j]), hy = 0.5 * (cell.y[i] + cell.y[j]);
+                sx[count] = hx + kInward * (mx - hx);
+                sy[count++] = hy + kInward * (my - hy);
+            }
+            // The two corners' samples that span most with the middle.
+            int p = 1, q = 3;
+            double span = 0;
+            for (int i = 1; i < count; i += 2)
+                for (int j = i + 2; j < count; j += 2) {
+                    const double s =
+                        std::fabs((sx[i] - mx) * (sy[j] - my) - (sx[j] - mx) * (sy[i] - my));
+                    if (s > span) span = s, p = i, q = j;
+                }
+            if (!(span > 0)) return false;
+            planes.clear();
+            for (const GradedOperation* op : operations) {
+                double z[2 * (kMostLines + 4) + 1];
+                int open = 0;
+                for (int k = 0; k < count; ++k) {
+                    z[k] = Surface(*op, sx[k], sy[k]);
+                    open += std::isinf(z[k]) ? 1 : 0;
+                }
+                if (open == count) continue;
+                if (open != 0) return false;
+                const double px = sx[p] - mx, py = sy[p] - my, qx = sx[q] - mx, qy = sy[q] - my;
+                const double det = px * qy - qx * py;
+                const double gx = ((z[p] - z[0]) * qy - (z[q] - z[0]) * py) / det;
+                const double gy = (px * (z[q] - z[0]) - qx * (z[p] - z[0])) / det;
+                for (int k = 1; k < count; ++k)
+                    if (std::fabs(z[0] + gx * (sx[k] - mx) + gy * (sy[k] - my) - z[k]) > kFit)
+                        return false;
+                planes.push_back({op->cut, z[0], gx, gy});
+            }
+            // The cell cut where each plane takes the height over, in link
+            // order; the height is linear on every piece.
+            pieces.assign(1, {});
+            for (int i = 0; i < cell.n; ++i) pieces[0].push_back({cell.x[i], cell.y[i], 0.0});
+            for (const Planar& plane : planes) {
+                const auto level = [&](const std::array<double, 3>& v) {
+                    return plane.z + plane.gx * (v[0] - mx) + plane.gy * (v[1] - my);
+                };
+                parts.clear();
+                for (const auto& piece : pieces) {
+                    std::vector<std::array<double, 3>> taken, kept;
+                    const size_t n = piece.size();
+                    for (size_t i = 0; i < n; ++i) {
+                        const auto& u = piece[i];
+                        const auto& v = piece[(i + 1) % n];
+                        const double eu = plane.cut ? u[2] - level(u) : level(u) - u[2];
+                        const double ev = plane.cut ? v[2] - level(v) : level(v) - v[2];
+                        (eu > 0 ? taken : kept).push_back(u);
+                        if ((eu > 0) != (ev > 0)) {
+                            const double t = eu / (eu - ev);
+                            const std::array<double, 3> m{u[0] + t * (v[0] - u[0]),
+                                                          u[1] + t * (v[1] - u[1]),
+                                                          u[2] + t * (v[2] - u[2])};
+                            taken.push_back(m);
+                            kept.push_back(m);
+                        }
+                    }
+                    for (auto& v : taken) v[2] = level(v);
+                    if (taken.size() >= 3) parts.push_back(std::move(taken));
+                    if (kept.size() >= 3) parts.push_back(std::move(kept));
+                }
+                pieces.swap(parts);
+            }
+            for (const auto& piece : pieces)
+                for (size_t i = 1; i + 1 < piece.size(); ++i) {
+                    const auto &u = piece[0], &v = piece[i], &w = piece[i + 1];
+                    const double share =
+                        std::fabs((v[0] - u[0]) * (w[1] - u[1]) - (w[0] - u[0]) * (v[1] - u[1]));
+                    sum += 0.5 * share * (u[2] + v[2] + w[2]) / 3;
+                }
+        }
+        *integral = sum;
+        return true;
     }
 
     // Whether a line where a body bends lies within the piece's width.
@@ -433,6 +693,11 @@ private:
     double gx, gy, g0;
     bool halving = false;
     std::vector<std::vector<std::vector<API_Coord3D>>> divides;
+    struct Line {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Line> lines;
+    bool gathered = false;
     UInt64 triangle = 0;
     SurfaceAt* surfaces = nullptr;
     SampleAt* samples = nullptr;
@@ -452,6 +717,7 @@ double GradedDifference(const API_Coord3D (&t)[3],
     const double gx = (dz1 * (t[2].y - t[0].y) - dz2 * (t[1].y - t[0].y)) / det;
     const double gy = ((t[1].x - t[0].x) * dz2 - (t[2].x - t[0].x) * dz1) / det;
     Integrator integrator(operations, gx, gy, t[0].z - gx * t[0].x - gy * t[0].y, halving);
+    for (int k = 0; k < 3; ++k) integrator.whole.Add(t[k].x, t[k].y);
     API_Coord3D corners[3];
     for (int k = 0; k < 3; ++k)
         corners[k] = {t[k].x, t[k].y, GradedHeight(operations, t[k].x, t[k].y, t[k].z) - t[k].z};
