@@ -68,9 +68,9 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
 // narrowest part; a piece whose samples are all unchanged is cut while a
 // body could still reach the ground on it, unless every link's surface is a
 // plane over it: then it is cut where the planes meet the height. A piece
-// that would be cut in four while lines where a link's surfaces bend or
-// step cross it is cut along those lines instead, where each link's surface
-// is a plane on every cell. Halving instead down to pieces of 5 cm (slower
+// that would be cut in four is cut along the lines where a link's surfaces
+// bend or step that cross it instead, where each link's surface is a plane
+// or a corner's cone on every cell. Halving instead down to pieces of 5 cm (slower
 // and coarser at a step or a bend, as it was measured before) is kept for
 // comparison. (MeshVolumes.cpp, beside the loop over a mesh's
 // triangles.)

@@ -200,9 +200,14 @@ private:
                     add(chain[i].x, chain[i].y, chain[i + 1].x, chain[i + 1].y);
         };
         const PartBody* last = nullptr;
+        corners.assign(operations.size(), {});
         for (size_t k = 0; k < operations.size(); ++k) {
             const GradedOperation& op = *operations[k];
             if (!op.reach.Meets(whole)) continue;
+            for (const PartBody::Ray& ray : op.body->Rays())
+                if (corners[k].empty() || corners[k].back().x != ray.from.x ||
+                    corners[k].back().y != ray.from.y)
+                    corners[k].push_back({ray.from.x, ray.from.y});
             addAll(divides[k]);
             // A cut and a fill of one body share their lines.
             if (op.body.get() == last) continue;
@@ -312,12 +317,13 @@ private:
             if (++crossing > kMostLines || next.size() > kMostCells) return false;
             cells.swap(next);
         }
-        if (crossing == 0) return false;
 
         // Each cell: each link's plane over it, then the height they make.
         struct Planar {
             bool cut;
             double z, gx, gy;  // about the cell's middle
+            // A cone instead: absolute height z + gx r at r from the apex.
+            const API_Coord* apex = nullptr;
         };
         thread_local std::vector<Planar> planes;
         thread_local std::vector<std::vector<std::array<double, 3>>> pieces, parts;
@@ -355,7 +361,8 @@ private:
                 }
             if (!(span > 0)) return false;
             planes.clear();
-            for (const GradedOperation* op : operations) {
+            const API_Coord* cone = nullptr;
+            for (const GradedOperation* const& op : operations) {
                 double z[2 * (kMostLines + 4) + 1];
                 int open = 0;
                 for (int k = 0; k < count; ++k) {
@@ -366,12 +373,46 @@ private:
                 if (open != 0) return false;
                 const double px = sx[p] - mx, py = sy[p] - my, qx = sx[q] - mx, qy = sy[q] - my;
                 const double det = px * qy - qx * py;
-                const double gx = ((z[p] - z[0]) * qy - (z[q] - z[0]) * py) / det;
-                const double gy = (px * (z[q] - z[0]) - qx * (z[p] - z[0])) / det;
+                const double ex = ((z[p] - z[0]) * qy - (z[q] - z[0]) * py) / det;
+                const double ey = (px * (z[q] - z[0]) - qx * (z[p] - z[0])) / det;
+                bool fits = true;
+                for (int k = 1; k < count && fits; ++k)
+                    fits = std::fabs(z[0] + ex * (sx[k] - mx) + ey * (sy[k] - my) - z[k]) <= kFit;
+                if (fits) {
+                    planes.push_back({op->cut, z[0], ex, ey});
+                    continue;
+                }
+                // Round a corner a slope is a cone from the corner, the
+                // nearest point of the border to all the cell: its height
+                // rises linearly with the distance from it.
+                const API_Coord* apex = nullptr;
+                double nearest = kOpen;
+                for (const API_Coord& o : corners[size_t(&op - operations.data())]) {
+                    const double d = (o.x - mx) * (o.x - mx) + (o.y - my) * (o.y - my);
+                    if (d < nearest) nearest = d, apex = &o;
+                }
+                if (apex == nullptr ||
+                    (cone != nullptr && (cone->x != apex->x || cone->y != apex->y)))
+                    return false;
+                double r[2 * (kMostLines + 4) + 1], h[2 * (kMostLines + 4) + 1];
+                int far = 0;
+                for (int k = 0; k < count; ++k) {
+                    r[k] = std::hypot(sx[k] - apex->x, sy[k] - apex->y);
+                    h[k] = z[k] + g0 + gx * sx[k] + gy * sy[k];
+                    if (std::fabs(r[k] - r[0]) > std::fabs(r[far] - r[0])) far = k;
+                }
+                if (!(std::fabs(r[far] - r[0]) > 0)) return false;
+                const double rise = (h[far] - h[0]) / (r[far] - r[0]), at = h[0] - rise * r[0];
                 for (int k = 1; k < count; ++k)
-                    if (std::fabs(z[0] + gx * (sx[k] - mx) + gy * (sy[k] - my) - z[k]) > kFit)
-                        return false;
-                planes.push_back({op->cut, z[0], gx, gy});
+                    if (std::fabs(at + rise * r[k] - h[k]) > kFit) return false;
+                cone = apex;
+                planes.push_back({op->cut, at, rise, 0.0, apex});
+            }
+            if (cone != nullptr) {
+                double value = 0;
+                if (!AroundApex(cell, mx, my, *cone, planes, cellArea, &value)) return false;
+                sum += value;
+                continue;
             }
             // The cell cut where each plane takes the height over, in link
             // order; the height is linear on every piece.
@@ -415,6 +456,154 @@ private:
                 }
         }
         *integral = sum;
+        return true;
+    }
+
+    // The integral over a convex cell of the height the links make, where
+    // each link's surface is a plane or a cone from one apex: along each ray
+    // from the apex every surface, and the ground, is linear in the
+    // distance, so the height is cut where each takes it over exactly, ray
+    // by ray, and the rays are summed by Gauss-Legendre over the angle,
+    // halved until two orders agree to a millionth of a millimetre over the
+    // cell.
+    template <class Planars>
+    bool AroundApex(const Cell& cell, double mx, double my, const API_Coord& apex,
+                    const Planars& planes, double cellArea, double* integral) const
+    {
+        // About the cell's middle, counter-clockwise.
+        const double ax = apex.x - mx, ay = apex.y - my;
+        double cx[std::size(cell.x)], cy[std::size(cell.x)];
+        double turning = 0;
+        for (int i = 0; i < cell.n; ++i) cx[i] = cell.x[i] - mx, cy[i] = cell.y[i] - my;
+        for (int i = 0; i < cell.n; ++i) {
+            const int j = (i + 1) % cell.n;
+            turning += cx[i] * cy[j] - cx[j] * cy[i];
+        }
+        const double orient = turning > 0 ? 1.0 : -1.0;
+        // The angles of the corners seen from the apex, about the way to the
+        // middle: the apex lies outside the cell or on its border.
+        const double towards = std::atan2(-ay, -ax);
+        double angles[std::size(cell.x) + 1];
+        int count = 0;
+        double scale = 0;
+        for (int i = 0; i < cell.n; ++i)
+            scale = std::max(scale, std::hypot(cx[i] - ax, cy[i] - ay));
+        for (int i = 0; i < cell.n; ++i) {
+            const double dx = cx[i] - ax, dy = cy[i] - ay;
+            if (!(std::hypot(dx, dy) > 1e-9 * scale)) continue;
+            double a = std::atan2(dy, dx) - towards;
+            while (a > M_PI) a -= 2 * M_PI;
+            while (a <= -M_PI) a += 2 * M_PI;
+            if (std::fabs(a) > 0.5 * M_PI + 1e-9) return false;
+            angles[count++] = a;
+        }
+        if (count < 2) return false;
+        std::sort(angles, angles + count);
+        const double ground0 = g0 + gx * (mx + ax) + gy * (my + ay);
+        bool failed = false;
+        // Along the ray at angle a: the height's integral times the distance.
+        const auto ray = [&](double a) {
+            const double ux = std::cos(a + towards), uy = std::sin(a + towards);
+            double r0 = 0, r1 = kOpen;
+            for (int i = 0; i < cell.n; ++i) {
+                const int j = (i + 1) % cell.n;
+                const double nx = -orient * (cy[j] - cy[i]), ny = orient * (cx[j] - cx[i]);
+                const double c = nx * (ax - cx[i]) + ny * (ay - cy[i]), d = nx * ux + ny * uy;
+                if (d > 0)
+                    r0 = std::max(r0, -c / d);
+                else if (d < 0)
+                    r1 = std::min(r1, -c / d);
+                else if (c < 0)
+                    return 0.0;
+            }
+            if (!(r1 > r0)) return 0.0;
+            struct Piece {
+                double u, v, a, b;  // a + b r on [u, v]
+            };
+            constexpr int kMost = 32;
+            Piece pieces[kMost], next[kMost];
+            int n = 1;
+            pieces[0] = {r0, r1, 0.0, 0.0};
+            const double along = gx * ux + gy * uy;
+            for (const auto& plane : planes) {
+                double la = 0, lb = 0;
+                if (plane.apex != nullptr) {
+                    la = plane.z - ground0, lb = plane.gx - along;
+                } else {
+                    la = plane.z + plane.gx * ax + plane.gy * ay;
+                    lb = plane.gx * ux + plane.gy * uy;
+                }
+                int m = 0;
+                for (int i = 0; i < n; ++i) {
+                    const Piece& q = pieces[i];
+                    const double ea = plane.cut ? q.a - la : la - q.a;
+                    const double eb = plane.cut ? q.b - lb : lb - q.b;
+                    const double eu = ea + eb * q.u, ev = ea + eb * q.v;
+                    if (m + 2 > kMost) {
+                        failed = true;
+                        return 0.0;
+                    }
+                    if ((eu > 0) == (ev > 0)) {
+                        next[m++] = eu > 0 ? Piece{q.u, q.v, la, lb} : q;
+                        continue;
+                    }
+                    const double w = q.u + (q.v - q.u) * eu / (eu - ev);
+                    next[m++] = eu > 0 ? Piece{q.u, w, la, lb} : Piece{q.u, w, q.a, q.b};
+                    next[m++] = eu > 0 ? Piece{w, q.v, q.a, q.b} : Piece{w, q.v, la, lb};
+                }
+                std::copy(next, next + m, pieces);
+                n = m;
+            }
+            double sum = 0;
+            for (int i = 0; i < n; ++i) {
+                const Piece& q = pieces[i];
+                sum += q.a * (q.v * q.v - q.u * q.u) / 2 +
+                       q.b * (q.v * q.v * q.v - q.u * q.u * q.u) / 3;
+            }
+            return sum;
+        };
+        static constexpr double kNodes[3] = {0.2386191860831909, 0.6612093864662645,
+                                             0.9324695142031521};
+        static constexpr double kWeights[3] = {0.4679139345726910, 0.3607615730481386,
+                                               0.1713244923791704};
+        const auto gauss = [&](double a, double b) {
+            const double half = 0.5 * (b - a), middle = 0.5 * (a + b);
+            double sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum +=
+                    kWeights[k] * (ray(middle - half * kNodes[k]) + ray(middle + half * kNodes[k]));
+            return half * sum;
+        };
+        const double tolerance = 1e-9 * cellArea;
+        int budget = 64;
+        const double span = angles[count - 1] - angles[0];
+        if (!(span > 0)) return false;
+        double total = 0;
+        struct Range {
+            double a, b, whole;
+            int depth;
+        };
+        Range stack[64];
+        for (int i = 0; i + 1 < count; ++i) {
+            if (!(angles[i + 1] > angles[i])) continue;
+            int top = 0;
+            stack[top++] = {angles[i], angles[i + 1], gauss(angles[i], angles[i + 1]), 0};
+            while (top > 0) {
+                const Range range = stack[--top];
+                const double middle = 0.5 * (range.a + range.b);
+                const double left = gauss(range.a, middle), right = gauss(middle, range.b);
+                const double allowed = tolerance * (range.b - range.a) / span;
+                if (std::fabs(left + right - range.whole) <= allowed) {
+                    total += left + right;
+                    continue;
+                }
+                if (--budget < 0 || top + 2 > int(std::size(stack))) return false;
+                stack[top++] = {range.a, middle, left, range.depth + 1};
+                stack[top++] = {middle, range.b, right, range.depth + 1};
+            }
+        }
+        if (failed) return false;
+        *integral = total;
         return true;
     }
 
@@ -697,6 +886,8 @@ private:
         double x0, y0, x1, y1;
     };
     std::vector<Line> lines;
+    // Each link's body's corners the rays start from.
+    std::vector<std::vector<API_Coord>> corners;
     bool gathered = false;
     UInt64 triangle = 0;
     SurfaceAt* surfaces = nullptr;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "API3D.h"
@@ -359,6 +360,58 @@ TEST(MeshVolumesTest, AnUprightSideIsMeasuredExactlyWhereItStands)
         }
         const double measured = sim::GradedDifference(corners, order);
         EXPECT_NEAR(measured, want, 1e-7 * std::fabs(want) + 1e-6);
+    }
+}
+
+// Round a yard's convex corner its slopes are cones: along each ray from
+// the corner every surface is linear in the distance, the ground too.
+// Over seeded yards on sloped ground, with ground triangles about a corner
+// (its faces, its cones and their toes on the ground), the integral is a
+// plain sum of the test's own over a fine grid of the triangle.
+TEST(MeshVolumesTest, ACornersConesAreMeasuredAsAFineGridSumsThem)
+{
+    std::mt19937 random(11);
+    const auto draw = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (int layout = 0; layout < 6; ++layout) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout);
+        const double gx = draw(-0.3, 0.3), gy = draw(-0.3, 0.3);
+        const auto ground = [&](double x, double y) { return 100 + gx * x + gy * y; };
+        const double w = draw(8, 15), h = draw(8, 15);
+        const auto yard = PartBody::Platform(
+            {{-w, -h}, {w, -h}, {w, h}, {-w, h}}, 100 + draw(-4, 4), {0, 0},
+            {draw(-0.05, 0.05), draw(-0.05, 0.05)}, draw(0.4, 1.5), draw(0.4, 1.5));
+        ASSERT_TRUE(yard);
+        std::vector<GradedOperation> ops(2);
+        ops[0] = {yard, true, {}, 1};
+        ops[1] = {yard, false, {}, 2};
+        sim::SetReaches(ops, 60, 140);
+        const std::vector<const GradedOperation*> order{&ops[0], &ops[1]};
+        // About the corner (w, h), reaching well out beyond it.
+        API_Coord3D t[3];
+        for (const auto [k, x, y] :
+             {std::tuple{0, w - 6, h - 6}, {1, w + 25, h - 4}, {2, w - 3, h + 25}})
+            t[k] = {x + draw(-2, 2), y + draw(-2, 2), ground(x, y)};
+        for (API_Coord3D& c : t) c.z = ground(c.x, c.y);
+        const double measured = sim::GradedDifference(t, order);
+
+        // The difference at each small triangle's centroid, 1,500 a side.
+        constexpr int kSide = 1500;
+        double want = 0;
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; i + j < kSide; ++j)
+                for (const double at : {1.0 / 3, 2.0 / 3}) {
+                    if (at > 0.5 && i + j + 2 > kSide) continue;
+                    const double u = (i + at) / kSide, v = (j + at) / kSide;
+                    const double x = t[0].x + u * (t[1].x - t[0].x) + v * (t[2].x - t[0].x);
+                    const double y = t[0].y + u * (t[1].y - t[0].y) + v * (t[2].y - t[0].y);
+                    want += sim::GradedHeight(order, x, y, ground(x, y)) - ground(x, y);
+                }
+        const double area = 0.5 * std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) -
+                                            (t[2].x - t[0].x) * (t[1].y - t[0].y));
+        want *= area / (double(kSide) * kSide);
+        EXPECT_NEAR(measured, want, 1e-6 * std::fabs(want) + 1e-4);
     }
 }
 
