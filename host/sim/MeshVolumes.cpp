@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,59 @@ constexpr double kOpen = std::numeric_limits<double>::infinity();
 double Cross(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// A link's surface over a convex piece of the plan, linear there: z + gx x +
+// gy y, taking the height down (a cut) or up (a fill).
+struct Linear {
+    bool cut;
+    double z, gx, gy;
+};
+
+// The integral over a convex polygon of the height the surfaces make in
+// turn from 0: each cuts every piece where it takes the height over, so the
+// height is linear on every piece, which stays convex.
+double TakenInTurn(const double* x, const double* y, int n, const std::vector<Linear>& surfaces)
+{
+    using Corner = std::array<double, 3>;  // x, y and the height
+    thread_local std::vector<std::vector<Corner>> pieces, next;
+    pieces.assign(1, {});
+    for (int i = 0; i < n; ++i) pieces[0].push_back({x[i], y[i], 0.0});
+    for (const Linear& s : surfaces) {
+        const auto level = [&](const Corner& v) { return s.z + s.gx * v[0] + s.gy * v[1]; };
+        next.clear();
+        for (const std::vector<Corner>& piece : pieces) {
+            std::vector<Corner> taken, kept;
+            const size_t m = piece.size();
+            for (size_t i = 0; i < m; ++i) {
+                const Corner& u = piece[i];
+                const Corner& v = piece[(i + 1) % m];
+                const double eu = s.cut ? u[2] - level(u) : level(u) - u[2];
+                const double ev = s.cut ? v[2] - level(v) : level(v) - v[2];
+                (eu > 0 ? taken : kept).push_back(u);
+                if ((eu > 0) != (ev > 0)) {
+                    const double t = eu / (eu - ev);
+                    const Corner w{u[0] + t * (v[0] - u[0]), u[1] + t * (v[1] - u[1]),
+                                   u[2] + t * (v[2] - u[2])};
+                    taken.push_back(w);
+                    kept.push_back(w);
+                }
+            }
+            for (Corner& v : taken) v[2] = level(v);
+            if (taken.size() >= 3) next.push_back(std::move(taken));
+            if (kept.size() >= 3) next.push_back(std::move(kept));
+        }
+        pieces.swap(next);
+    }
+    double sum = 0;
+    for (const std::vector<Corner>& piece : pieces)
+        for (size_t i = 1; i + 1 < piece.size(); ++i) {
+            const Corner &u = piece[0], &v = piece[i], &w = piece[i + 1];
+            const double area =
+                0.5 * std::fabs((v[0] - u[0]) * (w[1] - u[1]) - (w[0] - u[0]) * (v[1] - u[1]));
+            sum += area * (u[2] + v[2] + w[2]) / 3;
+        }
+    return sum;
 }
 
 // A link's surface at a sample while one triangle is integrated: a piece's
@@ -326,7 +380,7 @@ private:
             const API_Coord* apex = nullptr;
         };
         thread_local std::vector<Planar> planes;
-        thread_local std::vector<std::vector<std::array<double, 3>>> pieces, parts;
+        thread_local std::vector<Linear> linear;
         double sum = 0;
         for (const Cell& cell : cells) {
             double mx = 0, my = 0;
@@ -414,46 +468,13 @@ private:
                 sum += value;
                 continue;
             }
-            // The cell cut where each plane takes the height over, in link
-            // order; the height is linear on every piece.
-            pieces.assign(1, {});
-            for (int i = 0; i < cell.n; ++i) pieces[0].push_back({cell.x[i], cell.y[i], 0.0});
-            for (const Planar& plane : planes) {
-                const auto level = [&](const std::array<double, 3>& v) {
-                    return plane.z + plane.gx * (v[0] - mx) + plane.gy * (v[1] - my);
-                };
-                parts.clear();
-                for (const auto& piece : pieces) {
-                    std::vector<std::array<double, 3>> taken, kept;
-                    const size_t n = piece.size();
-                    for (size_t i = 0; i < n; ++i) {
-                        const auto& u = piece[i];
-                        const auto& v = piece[(i + 1) % n];
-                        const double eu = plane.cut ? u[2] - level(u) : level(u) - u[2];
-                        const double ev = plane.cut ? v[2] - level(v) : level(v) - v[2];
-                        (eu > 0 ? taken : kept).push_back(u);
-                        if ((eu > 0) != (ev > 0)) {
-                            const double t = eu / (eu - ev);
-                            const std::array<double, 3> m{u[0] + t * (v[0] - u[0]),
-                                                          u[1] + t * (v[1] - u[1]),
-                                                          u[2] + t * (v[2] - u[2])};
-                            taken.push_back(m);
-                            kept.push_back(m);
-                        }
-                    }
-                    for (auto& v : taken) v[2] = level(v);
-                    if (taken.size() >= 3) parts.push_back(std::move(taken));
-                    if (kept.size() >= 3) parts.push_back(std::move(kept));
-                }
-                pieces.swap(parts);
-            }
-            for (const auto& piece : pieces)
-                for (size_t i = 1; i + 1 < piece.size(); ++i) {
-                    const auto &u = piece[0], &v = piece[i], &w = piece[i + 1];
-                    const double share =
-                        std::fabs((v[0] - u[0]) * (w[1] - u[1]) - (w[0] - u[0]) * (v[1] - u[1]));
-                    sum += 0.5 * share * (u[2] + v[2] + w[2]) / 3;
-                }
+            // Planes alone: the cell cut where each takes the height over.
+            double x[std::size(cell.x)], y[std::size(cell.x)];
+            for (int i = 0; i < cell.n; ++i) x[i] = cell.x[i] - mx, y[i] = cell.y[i] - my;
+            linear.clear();
+            for (const Planar& plane : planes)
+                linear.push_back({plane.cut, plane.z, plane.gx, plane.gy});
+            sum += TakenInTurn(x, y, cell.n, linear);
         }
         *integral = sum;
         return true;
@@ -492,9 +513,9 @@ private:
             const double dx = cx[i] - ax, dy = cy[i] - ay;
             if (!(std::hypot(dx, dy) > 1e-9 * scale)) continue;
             double a = std::atan2(dy, dx) - towards;
-            while (a > M_PI) a -= 2 * M_PI;
-            while (a <= -M_PI) a += 2 * M_PI;
-            if (std::fabs(a) > 0.5 * M_PI + 1e-9) return false;
+            while (a > std::numbers::pi) a -= 2 * std::numbers::pi;
+            while (a <= -std::numbers::pi) a += 2 * std::numbers::pi;
+            if (std::fabs(a) > 0.5 * std::numbers::pi + 1e-9) return false;
             angles[count++] = a;
         }
         if (count < 2) return false;
@@ -752,56 +773,13 @@ private:
         for (int k = 0; k < 6; ++k)
             if (std::fabs(heightAt(kWeights[k]) - samples[k]->z) > kFit) return false;
 
-        // Pieces of the triangle in barycentric weights, each with the
-        // difference at its corners; a piece stays convex when cut.
-        struct Corner {
-            double w[3];
-            double d;
-        };
-        std::vector<std::vector<Corner>> pieces{
-            {{{1, 0, 0}, 0.0}, {{0, 1, 0}, 0.0}, {{0, 0, 1}, 0.0}}};
-        std::vector<std::vector<Corner>> next;
-        for (const Plane& p : planes) {
-            next.clear();
-            const auto level = [&](const Corner& q) {
-                return q.w[0] * p.at[0] + q.w[1] * p.at[1] + q.w[2] * p.at[2];
-            };
-            for (const std::vector<Corner>& piece : pieces) {
-                // Where the plane takes over: below the height for a cut,
-                // above it for a fill.
-                std::vector<Corner> taken, kept;
-                const size_t n = piece.size();
-                for (size_t i = 0; i < n; ++i) {
-                    const Corner& q = piece[i];
-                    const Corner& r = piece[(i + 1) % n];
-                    const double eq = p.cut ? q.d - level(q) : level(q) - q.d;
-                    const double er = p.cut ? r.d - level(r) : level(r) - r.d;
-                    (eq > 0 ? taken : kept).push_back(q);
-                    if ((eq > 0) != (er > 0)) {
-                        const double t = eq / (eq - er);
-                        Corner m;
-                        for (int k = 0; k < 3; ++k) m.w[k] = q.w[k] + t * (r.w[k] - q.w[k]);
-                        m.d = q.d + t * (r.d - q.d);
-                        taken.push_back(m);
-                        kept.push_back(m);
-                    }
-                }
-                for (Corner& q : taken) q.d = level(q);
-                if (taken.size() >= 3) next.push_back(std::move(taken));
-                if (kept.size() >= 3) next.push_back(std::move(kept));
-            }
-            pieces.swap(next);
-        }
-        // Each piece's area in weights is its share of the triangle's.
-        double sum = 0;
-        for (const std::vector<Corner>& piece : pieces)
-            for (size_t i = 1; i + 1 < piece.size(); ++i) {
-                const Corner &q = piece[0], &r = piece[i], &t = piece[i + 1];
-                const double share = std::fabs((r.w[1] - q.w[1]) * (t.w[2] - q.w[2]) -
-                                               (t.w[1] - q.w[1]) * (r.w[2] - q.w[2]));
-                sum += share * (q.d + r.d + t.d) / 3;
-            }
-        *integral = area * sum;
+        // In the triangle's weights of its second and third corners, each
+        // plane is linear and the triangle's area is a half.
+        static constexpr double kX[3] = {0, 1, 0}, kY[3] = {0, 0, 1};
+        std::vector<Linear> linear;
+        for (const Plane& p : planes)
+            linear.push_back({p.cut, p.at[0], p.at[1] - p.at[0], p.at[2] - p.at[0]});
+        *integral = 2 * area * TakenInTurn(kX, kY, 3, linear);
         return true;
     }
 

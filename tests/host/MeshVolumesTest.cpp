@@ -390,7 +390,7 @@ TEST(MeshVolumesTest, ACornersConesAreMeasuredAsAFineGridSumsThem)
         const std::vector<const GradedOperation*> order{&ops[0], &ops[1]};
         // About the corner (w, h), reaching well out beyond it.
         API_Coord3D t[3];
-        for (const auto [k, x, y] :
+        for (const auto& [k, x, y] :
              {std::tuple{0, w - 6, h - 6}, {1, w + 25, h - 4}, {2, w - 3, h + 25}})
             t[k] = {x + draw(-2, 2), y + draw(-2, 2), ground(x, y)};
         for (API_Coord3D& c : t) c.z = ground(c.x, c.y);
