@@ -73,9 +73,12 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
 // to 2 cm and, near where a body bends, no wider than a third of the body's
 // narrowest part; a piece whose samples are all unchanged is cut while a
 // body could still reach the ground on it, unless every link's surface is a
-// plane over it: then it is cut where the planes meet the height. Halving
-// instead down to pieces of 5 cm (slower, as it was measured before) is
-// kept for comparison. (MeshVolumes.cpp, beside the loop over a mesh's
+// plane over it: then it is cut where the planes meet the height. A piece
+// that would be cut in four is cut along the lines where a link's surfaces
+// bend or step that cross it instead, where each link's surface is a plane
+// or a corner's cone on every cell. Halving instead down to pieces of 5 cm (slower
+// and coarser at a step or a bend, as it was measured before) is kept for
+// comparison. (MeshVolumes.cpp, beside the loop over a mesh's
 // triangles.)
 double GradedDifference(const API_Coord3D (&triangle)[3],
                         const std::vector<const GradedOperation*>& operations,

@@ -8,11 +8,13 @@
 // The integral over one triangle lives here too, beside its loop.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,14 @@ constexpr double kBendPiece = 3.0;
 // stray no more than kFit from it.
 constexpr double kFlat = 1e-9;
 constexpr double kFit = 1e-4;
+// A piece crossed by no more of the links' lines than this is cut along
+// them; a line within kOnLine of a piece's corners leaves it whole.
+constexpr size_t kMostLines = 12;
+constexpr size_t kMostCells = 32;
+constexpr double kOnLine = 1e-7;
+// A cell's samples lie this share of the way in from its corners towards
+// its middle, so that each reads its own side of a line it is cut along.
+constexpr double kInward = 1e-6;
 // A height above any surface, to read a link's whole surface.
 constexpr double kAbove = 1e7;
 constexpr double kOpen = std::numeric_limits<double>::infinity();
@@ -49,6 +59,59 @@ constexpr double kOpen = std::numeric_limits<double>::infinity();
 double Cross(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// A link's surface over a convex piece of the plan, linear there: z + gx x +
+// gy y, taking the height down (a cut) or up (a fill).
+struct Linear {
+    bool cut;
+    double z, gx, gy;
+};
+
+// The integral over a convex polygon of the height the surfaces make in
+// turn from 0: each cuts every piece where it takes the height over, so the
+// height is linear on every piece, which stays convex.
+double TakenInTurn(const double* x, const double* y, int n, const std::vector<Linear>& surfaces)
+{
+    using Corner = std::array<double, 3>;  // x, y and the height
+    thread_local std::vector<std::vector<Corner>> pieces, next;
+    pieces.assign(1, {});
+    for (int i = 0; i < n; ++i) pieces[0].push_back({x[i], y[i], 0.0});
+    for (const Linear& s : surfaces) {
+        const auto level = [&](const Corner& v) { return s.z + s.gx * v[0] + s.gy * v[1]; };
+        next.clear();
+        for (const std::vector<Corner>& piece : pieces) {
+            std::vector<Corner> taken, kept;
+            const size_t m = piece.size();
+            for (size_t i = 0; i < m; ++i) {
+                const Corner& u = piece[i];
+                const Corner& v = piece[(i + 1) % m];
+                const double eu = s.cut ? u[2] - level(u) : level(u) - u[2];
+                const double ev = s.cut ? v[2] - level(v) : level(v) - v[2];
+                (eu > 0 ? taken : kept).push_back(u);
+                if ((eu > 0) != (ev > 0)) {
+                    const double t = eu / (eu - ev);
+                    const Corner w{u[0] + t * (v[0] - u[0]), u[1] + t * (v[1] - u[1]),
+                                   u[2] + t * (v[2] - u[2])};
+                    taken.push_back(w);
+                    kept.push_back(w);
+                }
+            }
+            for (Corner& v : taken) v[2] = level(v);
+            if (taken.size() >= 3) next.push_back(std::move(taken));
+            if (kept.size() >= 3) next.push_back(std::move(kept));
+        }
+        pieces.swap(next);
+    }
+    double sum = 0;
+    for (const std::vector<Corner>& piece : pieces)
+        for (size_t i = 1; i + 1 < piece.size(); ++i) {
+            const Corner &u = piece[0], &v = piece[i], &w = piece[i + 1];
+            const double area =
+                0.5 * std::fabs((v[0] - u[0]) * (w[1] - u[1]) - (w[0] - u[0]) * (v[1] - u[1]));
+            sum += area * (u[2] + v[2] + w[2]) / 3;
+        }
+    return sum;
 }
 
 // A link's surface at a sample while one triangle is integrated: a piece's
@@ -70,6 +133,10 @@ constexpr int kSamplesBits = 14;
 
 class Integrator {
 public:
+    // The box of the triangle integrated: only the lines that come onto it
+    // are weighed.
+    PlanBox whole;
+
     Integrator(const std::vector<const GradedOperation*>& operations, double groundGradientX,
                double groundGradientY, double groundAt0, bool halving)
         : operations(operations), gx(groundGradientX), gy(groundGradientY), g0(groundAt0),
@@ -121,6 +188,7 @@ private:
         double exact = 0;
         if (depth >= kDeepest || !(wide > kSmallestPiece)) {
             if (!flat && Kinked(samples, area, &exact)) return exact;
+            if (!plane && !halving && AlongLines(a, b, c, &exact)) return exact;
             // The smallest piece across a step (an upright side): its middles
             // would weigh the step by thirds; sixteen centres weigh it finer.
             if (!plane) return Centres(a, b, c, 2);
@@ -151,11 +219,413 @@ private:
             split = split || bend;
         }
         if (!split) return area * (ab.z + bc.z + ca.z) / 3;
+        // A piece crossed by lines where a link's surfaces bend or step is
+        // cut along them, rather than halved down to where the samples find
+        // them.
+        if (!halving && AlongLines(a, b, c, &exact)) return exact;
         const API_Coord3D abca = Middle(ab, ca), abbc = Middle(ab, bc), bcca = Middle(bc, ca);
         return Integrate(a, ab, ca, Middle(a, ab), abca, Middle(ca, a), depth + 1) +
                Integrate(ab, b, bc, Middle(ab, b), Middle(b, bc), abbc, depth + 1) +
                Integrate(ca, bc, c, bcca, Middle(bc, c), Middle(c, ca), depth + 1) +
                Integrate(ab, bc, ca, abbc, bcca, abca, depth + 1);
+    }
+
+    // The lines where the links' surfaces bend or step (a core's border and
+    // creases, the rays out of its corners, the divides) that come onto the
+    // box of the triangle, as segments.
+    void GatherLines()
+    {
+        gathered = true;
+        if (divides.size() != operations.size()) {
+            divides.clear();
+            for (const GradedOperation* op : operations)
+                divides.push_back(op->body->Divides(op->reach));
+        }
+        const auto add = [&](double x0, double y0, double x1, double y1) {
+            if (std::max(x0, x1) < whole.x0 || std::min(x0, x1) > whole.x1 ||
+                std::max(y0, y1) < whole.y0 || std::min(y0, y1) > whole.y1)
+                return;
+            if (x0 == x1 && y0 == y1) return;
+            lines.push_back({x0, y0, x1, y1});
+        };
+        const auto addAll = [&](const std::vector<std::vector<API_Coord3D>>& chains) {
+            for (const std::vector<API_Coord3D>& chain : chains)
+                for (size_t i = 0; i + 1 < chain.size(); ++i)
+                    add(chain[i].x, chain[i].y, chain[i + 1].x, chain[i + 1].y);
+        };
+        const PartBody* last = nullptr;
+        corners.assign(operations.size(), {});
+        for (size_t k = 0; k < operations.size(); ++k) {
+            const GradedOperation& op = *operations[k];
+            if (!op.reach.Meets(whole)) continue;
+            for (const PartBody::Ray& ray : op.body->Rays())
+                if (corners[k].empty() || corners[k].back().x != ray.from.x ||
+                    corners[k].back().y != ray.from.y)
+                    corners[k].push_back({ray.from.x, ray.from.y});
+            addAll(divides[k]);
+            // A cut and a fill of one body share their lines.
+            if (op.body.get() == last) continue;
+            last = op.body.get();
+            addAll(op.body->BendLines());
+            addAll(op.body->Creases());
+            // A ray as far as it runs over the box.
+            for (const PartBody::Ray& ray : op.body->Rays()) {
+                double t0 = 0, t1 = kOpen;
+                const auto clip = [&](double from, double u, double low, double high) {
+                    if (u == 0) {
+                        if (from < low || from > high) t1 = -1;
+                        return;
+                    }
+                    double ta = (low - from) / u, tb = (high - from) / u;
+                    if (ta > tb) std::swap(ta, tb);
+                    t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+                };
+                clip(ray.from.x, ray.ux, whole.x0, whole.x1);
+                clip(ray.from.y, ray.uy, whole.y0, whole.y1);
+                if (!(t1 > t0)) continue;
+                add(ray.from.x + t0 * ray.ux, ray.from.y + t0 * ray.uy, ray.from.x + t1 * ray.ux,
+                    ray.from.y + t1 * ray.uy);
+            }
+        }
+    }
+
+    // A convex piece of the plan, its corners in order.
+    struct Cell {
+        int n = 0;
+        double x[kMostLines + 4], y[kMostLines + 4];
+    };
+
+    // Where the piece is crossed by lines where the links' surfaces bend or
+    // step, it is cut along them into convex cells; on each, every link's
+    // surface is a plane (or absent) as samples just inside its corners,
+    // its sides' middles and its middle show, and the cell is integrated
+    // exactly as a kinked piece is. False where no line crosses the piece,
+    // too many do, or a surface is no plane on some cell.
+    bool AlongLines(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
+                    double* integral)
+    {
+        if (!gathered) GatherLines();
+        thread_local std::vector<Cell> cells, next;
+        cells.clear();
+        Cell first;
+        first.n = 3;
+        first.x[0] = a.x, first.y[0] = a.y, first.x[1] = b.x, first.y[1] = b.y;
+        first.x[2] = c.x, first.y[2] = c.y;
+        cells.push_back(first);
+        size_t crossing = 0;
+        double side[kMostLines + 4];
+        for (const Line& line : lines) {
+            const double dx = line.x1 - line.x0, dy = line.y1 - line.y0;
+            const double length = std::hypot(dx, dy);
+            next.clear();
+            bool cut = false;
+            for (const Cell& cell : cells) {
+                double low = kOpen, high = -kOpen;
+                for (int i = 0; i < cell.n; ++i) {
+                    side[i] = (dx * (cell.y[i] - line.y0) - dy * (cell.x[i] - line.x0)) / length;
+                    low = std::min(low, side[i]), high = std::max(high, side[i]);
+                }
+                bool crosses = low < -kOnLine && high > kOnLine;
+                if (crosses) {
+                    // Where the line runs through the cell, along it.
+                    double t0 = kOpen, t1 = -kOpen;
+                    for (int i = 0; i < cell.n; ++i) {
+                        const int j = (i + 1) % cell.n;
+                        if ((side[i] < 0) == (side[j] < 0)) continue;
+                        const double s = side[i] / (side[i] - side[j]);
+                        const double px = cell.x[i] + s * (cell.x[j] - cell.x[i]),
+                                     py = cell.y[i] + s * (cell.y[j] - cell.y[i]);
+                        const double t =
+                            ((px - line.x0) * dx + (py - line.y0) * dy) / (length * length);
+                        t0 = std::min(t0, t), t1 = std::max(t1, t);
+                    }
+                    const double margin = kOnLine / length;
+                    crosses = t1 > margin && t0 < 1 - margin && t1 - t0 > margin;
+                }
+                if (!crosses) {
+                    next.push_back(cell);
+                    continue;
+                }
+                if (cell.n + 1 >= int(std::size(cell.x))) return false;
+                cut = true;
+                Cell left, right;
+                for (int i = 0; i < cell.n; ++i) {
+                    const int j = (i + 1) % cell.n;
+                    if (side[i] >= -kOnLine)
+                        left.x[left.n] = cell.x[i], left.y[left.n++] = cell.y[i];
+                    if (side[i] <= kOnLine)
+                        right.x[right.n] = cell.x[i], right.y[right.n++] = cell.y[i];
+                    if ((side[i] < -kOnLine && side[j] > kOnLine) ||
+                        (side[i] > kOnLine && side[j] < -kOnLine)) {
+                        const double s = side[i] / (side[i] - side[j]);
+                        const double px = cell.x[i] + s * (cell.x[j] - cell.x[i]),
+                                     py = cell.y[i] + s * (cell.y[j] - cell.y[i]);
+                        left.x[left.n] = px, left.y[left.n++] = py;
+                        right.x[right.n] = px, right.y[right.n++] = py;
+                    }
+                }
+                if (left.n >= 3) next.push_back(left);
+                if (right.n >= 3) next.push_back(right);
+            }
+            if (!cut) continue;
+            if (++crossing > kMostLines || next.size() > kMostCells) return false;
+            cells.swap(next);
+        }
+
+        // Each cell: each link's plane over it, then the height they make.
+        struct Planar {
+            bool cut;
+            double z, gx, gy;  // about the cell's middle
+            // A cone instead: absolute height z + gx r at r from the apex.
+            const API_Coord* apex = nullptr;
+        };
+        thread_local std::vector<Planar> planes;
+        thread_local std::vector<Linear> linear;
+        double sum = 0;
+        for (const Cell& cell : cells) {
+            double mx = 0, my = 0;
+            for (int i = 0; i < cell.n; ++i) mx += cell.x[i], my += cell.y[i];
+            mx /= cell.n, my /= cell.n;
+            double cellArea = 0;
+            for (int i = 1; i + 1 < cell.n; ++i)
+                cellArea += std::fabs((cell.x[i] - cell.x[0]) * (cell.y[i + 1] - cell.y[0]) -
+                                      (cell.x[i + 1] - cell.x[0]) * (cell.y[i] - cell.y[0]));
+            cellArea *= 0.5;
+            if (!(cellArea > 0)) continue;
+            // The samples: the middle, then inside each corner and each side's middle.
+            double sx[2 * (kMostLines + 4) + 1], sy[2 * (kMostLines + 4) + 1];
+            int count = 0;
+            sx[count] = mx, sy[count++] = my;
+            for (int i = 0; i < cell.n; ++i) {
+                const int j = (i + 1) % cell.n;
+                sx[count] = cell.x[i] + kInward * (mx - cell.x[i]);
+                sy[count++] = cell.y[i] + kInward * (my - cell.y[i]);
+                const double hx = 0.5 * (cell.x[i] + cell.x[j]), hy = 0.5 * (cell.y[i] + cell.y[j]);
+                sx[count] = hx + kInward * (mx - hx);
+                sy[count++] = hy + kInward * (my - hy);
+            }
+            // The two corners' samples that span most with the middle.
+            int p = 1, q = 3;
+            double span = 0;
+            for (int i = 1; i < count; i += 2)
+                for (int j = i + 2; j < count; j += 2) {
+                    const double s =
+                        std::fabs((sx[i] - mx) * (sy[j] - my) - (sx[j] - mx) * (sy[i] - my));
+                    if (s > span) span = s, p = i, q = j;
+                }
+            if (!(span > 0)) return false;
+            planes.clear();
+            const API_Coord* cone = nullptr;
+            for (const GradedOperation* const& op : operations) {
+                double z[2 * (kMostLines + 4) + 1];
+                int open = 0;
+                for (int k = 0; k < count; ++k) {
+                    z[k] = Surface(*op, sx[k], sy[k]);
+                    open += std::isinf(z[k]) ? 1 : 0;
+                }
+                if (open == count) continue;
+                if (open != 0) return false;
+                const double px = sx[p] - mx, py = sy[p] - my, qx = sx[q] - mx, qy = sy[q] - my;
+                const double det = px * qy - qx * py;
+                const double ex = ((z[p] - z[0]) * qy - (z[q] - z[0]) * py) / det;
+                const double ey = (px * (z[q] - z[0]) - qx * (z[p] - z[0])) / det;
+                bool fits = true;
+                for (int k = 1; k < count && fits; ++k)
+                    fits = std::fabs(z[0] + ex * (sx[k] - mx) + ey * (sy[k] - my) - z[k]) <= kFit;
+                if (fits) {
+                    planes.push_back({op->cut, z[0], ex, ey});
+                    continue;
+                }
+                // Round a corner a slope is a cone from the corner, the
+                // nearest point of the border to all the cell: its height
+                // rises linearly with the distance from it.
+                const API_Coord* apex = nullptr;
+                double nearest = kOpen;
+                for (const API_Coord& o : corners[size_t(&op - operations.data())]) {
+                    const double d = (o.x - mx) * (o.x - mx) + (o.y - my) * (o.y - my);
+                    if (d < nearest) nearest = d, apex = &o;
+                }
+                if (apex == nullptr ||
+                    (cone != nullptr && (cone->x != apex->x || cone->y != apex->y)))
+                    return false;
+                double r[2 * (kMostLines + 4) + 1], h[2 * (kMostLines + 4) + 1];
+                int far = 0;
+                for (int k = 0; k < count; ++k) {
+                    r[k] = std::hypot(sx[k] - apex->x, sy[k] - apex->y);
+                    h[k] = z[k] + g0 + gx * sx[k] + gy * sy[k];
+                    if (std::fabs(r[k] - r[0]) > std::fabs(r[far] - r[0])) far = k;
+                }
+                if (!(std::fabs(r[far] - r[0]) > 0)) return false;
+                const double rise = (h[far] - h[0]) / (r[far] - r[0]), at = h[0] - rise * r[0];
+                for (int k = 1; k < count; ++k)
+                    if (std::fabs(at + rise * r[k] - h[k]) > kFit) return false;
+                cone = apex;
+                planes.push_back({op->cut, at, rise, 0.0, apex});
+            }
+            if (cone != nullptr) {
+                double value = 0;
+                if (!AroundApex(cell, mx, my, *cone, planes, cellArea, &value)) return false;
+                sum += value;
+                continue;
+            }
+            // Planes alone: the cell cut where each takes the height over.
+            double x[std::size(cell.x)], y[std::size(cell.x)];
+            for (int i = 0; i < cell.n; ++i) x[i] = cell.x[i] - mx, y[i] = cell.y[i] - my;
+            linear.clear();
+            for (const Planar& plane : planes)
+                linear.push_back({plane.cut, plane.z, plane.gx, plane.gy});
+            sum += TakenInTurn(x, y, cell.n, linear);
+        }
+        *integral = sum;
+        return true;
+    }
+
+    // The integral over a convex cell of the height the links make, where
+    // each link's surface is a plane or a cone from one apex: along each ray
+    // from the apex every surface, and the ground, is linear in the
+    // distance, so the height is cut where each takes it over exactly, ray
+    // by ray, and the rays are summed by Gauss-Legendre over the angle,
+    // halved until two orders agree to a millionth of a millimetre over the
+    // cell.
+    template <class Planars>
+    bool AroundApex(const Cell& cell, double mx, double my, const API_Coord& apex,
+                    const Planars& planes, double cellArea, double* integral) const
+    {
+        // About the cell's middle, counter-clockwise.
+        const double ax = apex.x - mx, ay = apex.y - my;
+        double cx[std::size(cell.x)], cy[std::size(cell.x)];
+        double turning = 0;
+        for (int i = 0; i < cell.n; ++i) cx[i] = cell.x[i] - mx, cy[i] = cell.y[i] - my;
+        for (int i = 0; i < cell.n; ++i) {
+            const int j = (i + 1) % cell.n;
+            turning += cx[i] * cy[j] - cx[j] * cy[i];
+        }
+        const double orient = turning > 0 ? 1.0 : -1.0;
+        // The angles of the corners seen from the apex, about the way to the
+        // middle: the apex lies outside the cell or on its border.
+        const double towards = std::atan2(-ay, -ax);
+        double angles[std::size(cell.x) + 1];
+        int count = 0;
+        double scale = 0;
+        for (int i = 0; i < cell.n; ++i)
+            scale = std::max(scale, std::hypot(cx[i] - ax, cy[i] - ay));
+        for (int i = 0; i < cell.n; ++i) {
+            const double dx = cx[i] - ax, dy = cy[i] - ay;
+            if (!(std::hypot(dx, dy) > 1e-9 * scale)) continue;
+            double a = std::atan2(dy, dx) - towards;
+            while (a > std::numbers::pi) a -= 2 * std::numbers::pi;
+            while (a <= -std::numbers::pi) a += 2 * std::numbers::pi;
+            if (std::fabs(a) > 0.5 * std::numbers::pi + 1e-9) return false;
+            angles[count++] = a;
+        }
+        if (count < 2) return false;
+        std::sort(angles, angles + count);
+        const double ground0 = g0 + gx * (mx + ax) + gy * (my + ay);
+        bool failed = false;
+        // Along the ray at angle a: the height's integral times the distance.
+        const auto ray = [&](double a) {
+            const double ux = std::cos(a + towards), uy = std::sin(a + towards);
+            double r0 = 0, r1 = kOpen;
+            for (int i = 0; i < cell.n; ++i) {
+                const int j = (i + 1) % cell.n;
+                const double nx = -orient * (cy[j] - cy[i]), ny = orient * (cx[j] - cx[i]);
+                const double c = nx * (ax - cx[i]) + ny * (ay - cy[i]), d = nx * ux + ny * uy;
+                if (d > 0)
+                    r0 = std::max(r0, -c / d);
+                else if (d < 0)
+                    r1 = std::min(r1, -c / d);
+                else if (c < 0)
+                    return 0.0;
+            }
+            if (!(r1 > r0)) return 0.0;
+            struct Piece {
+                double u, v, a, b;  // a + b r on [u, v]
+            };
+            constexpr int kMost = 32;
+            Piece pieces[kMost], next[kMost];
+            int n = 1;
+            pieces[0] = {r0, r1, 0.0, 0.0};
+            const double along = gx * ux + gy * uy;
+            for (const auto& plane : planes) {
+                double la = 0, lb = 0;
+                if (plane.apex != nullptr) {
+                    la = plane.z - ground0, lb = plane.gx - along;
+                } else {
+                    la = plane.z + plane.gx * ax + plane.gy * ay;
+                    lb = plane.gx * ux + plane.gy * uy;
+                }
+                int m = 0;
+                for (int i = 0; i < n; ++i) {
+                    const Piece& q = pieces[i];
+                    const double ea = plane.cut ? q.a - la : la - q.a;
+                    const double eb = plane.cut ? q.b - lb : lb - q.b;
+                    const double eu = ea + eb * q.u, ev = ea + eb * q.v;
+                    if (m + 2 > kMost) {
+                        failed = true;
+                        return 0.0;
+                    }
+                    if ((eu > 0) == (ev > 0)) {
+                        next[m++] = eu > 0 ? Piece{q.u, q.v, la, lb} : q;
+                        continue;
+                    }
+                    const double w = q.u + (q.v - q.u) * eu / (eu - ev);
+                    next[m++] = eu > 0 ? Piece{q.u, w, la, lb} : Piece{q.u, w, q.a, q.b};
+                    next[m++] = eu > 0 ? Piece{w, q.v, q.a, q.b} : Piece{w, q.v, la, lb};
+                }
+                std::copy(next, next + m, pieces);
+                n = m;
+            }
+            double sum = 0;
+            for (int i = 0; i < n; ++i) {
+                const Piece& q = pieces[i];
+                sum += q.a * (q.v * q.v - q.u * q.u) / 2 +
+                       q.b * (q.v * q.v * q.v - q.u * q.u * q.u) / 3;
+            }
+            return sum;
+        };
+        static constexpr double kNodes[3] = {0.2386191860831909, 0.6612093864662645,
+                                             0.9324695142031521};
+        static constexpr double kWeights[3] = {0.4679139345726910, 0.3607615730481386,
+                                               0.1713244923791704};
+        const auto gauss = [&](double a, double b) {
+            const double half = 0.5 * (b - a), middle = 0.5 * (a + b);
+            double sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum +=
+                    kWeights[k] * (ray(middle - half * kNodes[k]) + ray(middle + half * kNodes[k]));
+            return half * sum;
+        };
+        const double tolerance = 1e-9 * cellArea;
+        int budget = 64;
+        const double span = angles[count - 1] - angles[0];
+        if (!(span > 0)) return false;
+        double total = 0;
+        struct Range {
+            double a, b, whole;
+            int depth;
+        };
+        Range stack[64];
+        for (int i = 0; i + 1 < count; ++i) {
+            if (!(angles[i + 1] > angles[i])) continue;
+            int top = 0;
+            stack[top++] = {angles[i], angles[i + 1], gauss(angles[i], angles[i + 1]), 0};
+            while (top > 0) {
+                const Range range = stack[--top];
+                const double middle = 0.5 * (range.a + range.b);
+                const double left = gauss(range.a, middle), right = gauss(middle, range.b);
+                const double allowed = tolerance * (range.b - range.a) / span;
+                if (std::fabs(left + right - range.whole) <= allowed) {
+                    total += left + right;
+                    continue;
+                }
+                if (--budget < 0 || top + 2 > int(std::size(stack))) return false;
+                stack[top++] = {range.a, middle, left, range.depth + 1};
+                stack[top++] = {middle, range.b, right, range.depth + 1};
+            }
+        }
+        if (failed) return false;
+        *integral = total;
+        return true;
     }
 
     // Whether a line where a body bends lies within the piece's width.
@@ -303,56 +773,13 @@ private:
         for (int k = 0; k < 6; ++k)
             if (std::fabs(heightAt(kWeights[k]) - samples[k]->z) > kFit) return false;
 
-        // Pieces of the triangle in barycentric weights, each with the
-        // difference at its corners; a piece stays convex when cut.
-        struct Corner {
-            double w[3];
-            double d;
-        };
-        std::vector<std::vector<Corner>> pieces{
-            {{{1, 0, 0}, 0.0}, {{0, 1, 0}, 0.0}, {{0, 0, 1}, 0.0}}};
-        std::vector<std::vector<Corner>> next;
-        for (const Plane& p : planes) {
-            next.clear();
-            const auto level = [&](const Corner& q) {
-                return q.w[0] * p.at[0] + q.w[1] * p.at[1] + q.w[2] * p.at[2];
-            };
-            for (const std::vector<Corner>& piece : pieces) {
-                // Where the plane takes over: below the height for a cut,
-                // above it for a fill.
-                std::vector<Corner> taken, kept;
-                const size_t n = piece.size();
-                for (size_t i = 0; i < n; ++i) {
-                    const Corner& q = piece[i];
-                    const Corner& r = piece[(i + 1) % n];
-                    const double eq = p.cut ? q.d - level(q) : level(q) - q.d;
-                    const double er = p.cut ? r.d - level(r) : level(r) - r.d;
-                    (eq > 0 ? taken : kept).push_back(q);
-                    if ((eq > 0) != (er > 0)) {
-                        const double t = eq / (eq - er);
-                        Corner m;
-                        for (int k = 0; k < 3; ++k) m.w[k] = q.w[k] + t * (r.w[k] - q.w[k]);
-                        m.d = q.d + t * (r.d - q.d);
-                        taken.push_back(m);
-                        kept.push_back(m);
-                    }
-                }
-                for (Corner& q : taken) q.d = level(q);
-                if (taken.size() >= 3) next.push_back(std::move(taken));
-                if (kept.size() >= 3) next.push_back(std::move(kept));
-            }
-            pieces.swap(next);
-        }
-        // Each piece's area in weights is its share of the triangle's.
-        double sum = 0;
-        for (const std::vector<Corner>& piece : pieces)
-            for (size_t i = 1; i + 1 < piece.size(); ++i) {
-                const Corner &q = piece[0], &r = piece[i], &t = piece[i + 1];
-                const double share = std::fabs((r.w[1] - q.w[1]) * (t.w[2] - q.w[2]) -
-                                               (t.w[1] - q.w[1]) * (r.w[2] - q.w[2]));
-                sum += share * (q.d + r.d + t.d) / 3;
-            }
-        *integral = area * sum;
+        // In the triangle's weights of its second and third corners, each
+        // plane is linear and the triangle's area is a half.
+        static constexpr double kX[3] = {0, 1, 0}, kY[3] = {0, 0, 1};
+        std::vector<Linear> linear;
+        for (const Plane& p : planes)
+            linear.push_back({p.cut, p.at[0], p.at[1] - p.at[0], p.at[2] - p.at[0]});
+        *integral = 2 * area * TakenInTurn(kX, kY, 3, linear);
         return true;
     }
 
@@ -433,6 +860,13 @@ private:
     double gx, gy, g0;
     bool halving = false;
     std::vector<std::vector<std::vector<API_Coord3D>>> divides;
+    struct Line {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Line> lines;
+    // Each link's body's corners the rays start from.
+    std::vector<std::vector<API_Coord>> corners;
+    bool gathered = false;
     UInt64 triangle = 0;
     SurfaceAt* surfaces = nullptr;
     SampleAt* samples = nullptr;
@@ -452,6 +886,7 @@ double GradedDifference(const API_Coord3D (&t)[3],
     const double gx = (dz1 * (t[2].y - t[0].y) - dz2 * (t[1].y - t[0].y)) / det;
     const double gy = ((t[1].x - t[0].x) * dz2 - (t[2].x - t[0].x) * dz1) / det;
     Integrator integrator(operations, gx, gy, t[0].z - gx * t[0].x - gy * t[0].y, halving);
+    for (int k = 0; k < 3; ++k) integrator.whole.Add(t[k].x, t[k].y);
     API_Coord3D corners[3];
     for (int k = 0; k < 3; ++k)
         corners[k] = {t[k].x, t[k].y, GradedHeight(operations, t[k].x, t[k].y, t[k].z) - t[k].z};

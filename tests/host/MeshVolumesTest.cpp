@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "API3D.h"
@@ -226,12 +227,203 @@ TEST(MeshVolumesTest, ACutStripAlongAJumpBetweenSamplesOnAFillIsMeasured)
     EXPECT_NEAR(measured, want, 2e-4 * want);
 }
 
+// A body with upright sides on plane ground: with its cut and fill the
+// height is its design over its core and the ground elsewhere, with its cut
+// alone the lower of the two over its core. Over seeded strips (a sidewalk
+// of three legs) and sloped yards, and ground triangles lying partly over
+// them, the integral is the test's own: each of the core's planes clipped
+// to the triangle (and, for a cut alone, to where it lies below the
+// ground), a linear height over each piece.
+TEST(MeshVolumesTest, AnUprightSideIsMeasuredExactlyWhereItStands)
+{
+    struct Point {
+        double x, y;
+    };
+    using Polygon = std::vector<Point>;
+    // The part of polygon p where f >= 0, f linear.
+    const auto keep = [](const Polygon& p, const auto& f) {
+        Polygon out;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const Point &u = p[i], &v = p[(i + 1) % p.size()];
+            const double fu = f(u), fv = f(v);
+            if (fu >= 0) out.push_back(u);
+            if ((fu >= 0) != (fv >= 0)) {
+                const double t = fu / (fu - fv);
+                out.push_back({u.x + t * (v.x - u.x), u.y + t * (v.y - u.y)});
+            }
+        }
+        return out;
+    };
+    // The integral of linear h over polygon p: its area times h at its
+    // centroid, fan by fan.
+    const auto integral = [](const Polygon& p, const auto& h) {
+        double sum = 0;
+        for (size_t i = 1; i + 1 < p.size(); ++i) {
+            const Point &a = p[0], &b = p[i], &c = p[i + 1];
+            const double area =
+                0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+            sum += area * h(Point{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3});
+        }
+        return sum;
+    };
+    // A plane through three points, as z at any point.
+    struct Plane {
+        double z0, gx, gy;
+        double operator()(const Point& p) const { return z0 + gx * p.x + gy * p.y; }
+    };
+    const auto through = [](const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c) {
+        const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        const double gx = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / det;
+        const double gy = ((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / det;
+        return Plane{a.z - gx * a.x - gy * a.y, gx, gy};
+    };
+
+    std::mt19937 random(7);
+    const auto draw = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (int layout = 0; layout < 40; ++layout) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout);
+        const Plane ground{100, draw(-0.3, 0.3), draw(-0.3, 0.3)};
+        // The core's pieces, each with its design plane.
+        std::vector<std::pair<Polygon, Plane>> core;
+        std::shared_ptr<const PartBody> body;
+        if (layout % 2 == 0) {
+            std::vector<API_Coord3D> left, right;
+            double x = -25, y = draw(-5, 5), heading = draw(-0.4, 0.4);
+            const double width = draw(1.5, 6);
+            for (int i = 0; i < 4; ++i) {
+                const double z = ground({x, y}) + draw(-3, 3);
+                left.push_back({x, y, z});
+                right.push_back({x + width * std::sin(heading), y - width * std::cos(heading),
+                                 z + draw(-0.3, 0.3)});
+                const double length = draw(12, 20);
+                x += length * std::cos(heading), y += length * std::sin(heading);
+                heading += draw(-0.4, 0.4);
+            }
+            body = PartBody::Strip(left, right, PartBody::kNone, PartBody::kNone, PartBody::kNone,
+                                   PartBody::kNone);
+            const auto plan = [](const API_Coord3D& p) { return Point{p.x, p.y}; };
+            for (size_t i = 0; i + 1 < left.size(); ++i) {
+                core.push_back({{plan(left[i]), plan(left[i + 1]), plan(right[i + 1])},
+                                through(left[i], left[i + 1], right[i + 1])});
+                core.push_back({{plan(left[i]), plan(right[i + 1]), plan(right[i])},
+                                through(left[i], right[i + 1], right[i])});
+            }
+        } else {
+            const double w = draw(5, 20), h = draw(5, 20), turn = draw(0, 3.1);
+            const double level = ground({0, 0}) + draw(-3, 3), dx = draw(-0.1, 0.1),
+                         dy = draw(-0.1, 0.1);
+            Polygon ring;
+            std::vector<API_Coord> placed;
+            for (const auto& [u, v] : {std::pair{-w, -h}, {w, -h}, {w, h}, {-w, h}}) {
+                ring.push_back({u * std::cos(turn) - v * std::sin(turn),
+                                u * std::sin(turn) + v * std::cos(turn)});
+                placed.push_back({ring.back().x, ring.back().y});
+            }
+            body = PartBody::Platform(placed, level, {0, 0}, {dx, dy}, PartBody::kNone,
+                                      PartBody::kNone);
+            core.push_back({ring, Plane{level, dx, dy}});
+        }
+        ASSERT_TRUE(body);
+        std::vector<GradedOperation> ops(2);
+        ops[0] = {body, true, {}, 1};
+        ops[1] = {body, false, {}, 2};
+        sim::SetReaches(ops, 60, 140);
+        const bool cutAlone = layout % 4 >= 2;
+        std::vector<const GradedOperation*> order{&ops[0]};
+        if (!cutAlone) order.push_back(&ops[1]);
+
+        // A ground triangle lying over part of the core.
+        Point t[3];
+        API_Coord3D corners[3];
+        for (int k = 0; k < 3; ++k) {
+            t[k] = {draw(-30, 30), draw(-25, 25)};
+            corners[k] = {t[k].x, t[k].y, ground(t[k])};
+        }
+        const double turning =
+            (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+        if (std::fabs(turning) < 50) continue;
+        double want = 0;
+        for (const auto& [piece, design] : core) {
+            Polygon p = piece;
+            for (int k = 0; k < 3 && p.size() >= 3; ++k) {
+                const Point a = t[k], b = t[(k + 1) % 3];
+                p = keep(p, [&](const Point& q) {
+                    return (turning > 0 ? 1 : -1) *
+                           ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x));
+                });
+            }
+            const auto change = [&](const Point& q) { return design(q) - ground(q); };
+            if (cutAlone) p = keep(p, [&](const Point& q) { return -change(q); });
+            if (p.size() >= 3) want += integral(p, change);
+        }
+        const double measured = sim::GradedDifference(corners, order);
+        EXPECT_NEAR(measured, want, 1e-7 * std::fabs(want) + 1e-6);
+    }
+}
+
+// Round a yard's convex corner its slopes are cones: along each ray from
+// the corner every surface is linear in the distance, the ground too.
+// Over seeded yards on sloped ground, with ground triangles about a corner
+// (its faces, its cones and their toes on the ground), the integral is a
+// plain sum of the test's own over a fine grid of the triangle.
+TEST(MeshVolumesTest, ACornersConesAreMeasuredAsAFineGridSumsThem)
+{
+    std::mt19937 random(11);
+    const auto draw = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (int layout = 0; layout < 6; ++layout) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout);
+        const double gx = draw(-0.3, 0.3), gy = draw(-0.3, 0.3);
+        const auto ground = [&](double x, double y) { return 100 + gx * x + gy * y; };
+        const double w = draw(8, 15), h = draw(8, 15);
+        const auto yard = PartBody::Platform(
+            {{-w, -h}, {w, -h}, {w, h}, {-w, h}}, 100 + draw(-4, 4), {0, 0},
+            {draw(-0.05, 0.05), draw(-0.05, 0.05)}, draw(0.4, 1.5), draw(0.4, 1.5));
+        ASSERT_TRUE(yard);
+        std::vector<GradedOperation> ops(2);
+        ops[0] = {yard, true, {}, 1};
+        ops[1] = {yard, false, {}, 2};
+        sim::SetReaches(ops, 60, 140);
+        const std::vector<const GradedOperation*> order{&ops[0], &ops[1]};
+        // About the corner (w, h), reaching well out beyond it.
+        API_Coord3D t[3];
+        for (const auto& [k, x, y] :
+             {std::tuple{0, w - 6, h - 6}, {1, w + 25, h - 4}, {2, w - 3, h + 25}})
+            t[k] = {x + draw(-2, 2), y + draw(-2, 2), ground(x, y)};
+        for (API_Coord3D& c : t) c.z = ground(c.x, c.y);
+        const double measured = sim::GradedDifference(t, order);
+
+        // The difference at each small triangle's centroid, 1,500 a side.
+        constexpr int kSide = 1500;
+        double want = 0;
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; i + j < kSide; ++j)
+                for (const double at : {1.0 / 3, 2.0 / 3}) {
+                    if (at > 0.5 && i + j + 2 > kSide) continue;
+                    const double u = (i + at) / kSide, v = (j + at) / kSide;
+                    const double x = t[0].x + u * (t[1].x - t[0].x) + v * (t[2].x - t[0].x);
+                    const double y = t[0].y + u * (t[1].y - t[0].y) + v * (t[2].y - t[0].y);
+                    want += sim::GradedHeight(order, x, y, ground(x, y)) - ground(x, y);
+                }
+        const double area = 0.5 * std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) -
+                                            (t[2].x - t[0].x) * (t[1].y - t[0].y));
+        want *= area / (double(kSide) * kSide);
+        EXPECT_NEAR(measured, want, 1e-6 * std::fabs(want) + 1e-4);
+    }
+}
 
 // Where a body may reach between a piece's samples, the piece is cut along
-// the planes of the links' surfaces instead of being halved down to pieces
-// of 5 cm; the halving is kept as the reference. Over drawn layouts of
-// yards, roads and channels on sloped ground, in drawn link orders, both
-// measure the same to a thousandth of a percent.
+// the planes of the links' surfaces, and where a line of a body crosses it,
+// along that line, instead of being halved down to pieces of 5 cm; the
+// halving is kept as the reference. Over drawn layouts of yards, roads and
+// channels on sloped ground, in drawn link orders, both measure the same to
+// the halving's own error: it weighs a line between its samples no finer
+// than its smallest pieces, and against a fine grid of these layouts it
+// strays by up to 2e-4 of the size (where cutting along the lines keeps
+// within the grid's own noise).
 TEST(MeshVolumesTest, CuttingAlongPlanesMeasuresWhatHalvingMeasures)
 {
     std::mt19937 random(20261218);
@@ -307,7 +499,7 @@ TEST(MeshVolumesTest, CuttingAlongPlanesMeasuresWhatHalvingMeasures)
             halved += reference;
             size += std::fabs(reference);
         }
-        EXPECT_NEAR(cut, halved, 1e-5 * size + 1e-4);
+        EXPECT_NEAR(cut, halved, 2.5e-4 * size + 1e-3);
     }
 }
 

@@ -209,7 +209,7 @@ TEST_F(SavedProjectsTest, EveryBundledProjectComesBackWholeInANewRun)
         if (r.computed) {
             ASSERT_EQ(after.size(), r.reports + 1);
             const std::string rows = VolumeRows(before.back());
-            EXPECT_NE(rows.find("CHANNEL on TERRAIN: fill 0.000 m3, cut 2299.791 m3"),
+            EXPECT_NE(rows.find("CHANNEL on TERRAIN: fill 0.000 m3, cut 2299.779 m3"),
                       std::string::npos)
                 << rows;
             EXPECT_EQ(VolumeRows(after.back()), rows);
