@@ -689,6 +689,28 @@ bool PartBody::InCoreSearch(double x, double y, double* z) const
 
 bool PartBody::ShareSearches(const PartBody& a, const PartBody& b)
 {
+    if (&a == &b || a.searches == b.searches) return true;
+    if (!SameBorder(a, b)) return false;
+    b.searches = a.searches;
+    return true;
+}
+
+bool PartBody::Same(const PartBody& a, const PartBody& b)
+{
+    if (&a == &b) return true;
+    if (!SameBorder(a, b) || a.hasCut != b.hasCut || a.hasFill != b.hasFill ||
+        a.halfTop != b.halfTop || a.halfBottom != b.halfBottom || a.depth != b.depth ||
+        a.section.size() != b.section.size())
+        return false;
+    for (size_t i = 0; i < a.section.size(); ++i) {
+        const SectionPiece &p = a.section[i], &q = b.section[i];
+        if (p.s0 != q.s0 || p.s1 != q.s1 || p.y0 != q.y0 || p.y1 != q.y1) return false;
+    }
+    return true;
+}
+
+bool PartBody::SameBorder(const PartBody& a, const PartBody& b)
+{
     const auto same3 = [](const API_Coord3D& p, const API_Coord3D& q) {
         return p.x == q.x && p.y == q.y && p.z == q.z;
     };
@@ -712,15 +734,11 @@ bool PartBody::ShareSearches(const PartBody& a, const PartBody& b)
             if (a.ring[i].x != b.ring[i].x || a.ring[i].y != b.ring[i].y) return false;
         return true;
     };
-    if (&a == &b || a.searches == b.searches) return true;
-    if (a.core != b.core || a.channel != b.channel || a.parts.size() != b.parts.size() ||
-        a.triangles.size() != b.triangles.size() || a.ring.size() != b.ring.size() ||
-        a.level != b.level || a.origin.x != b.origin.x || a.origin.y != b.origin.y ||
-        a.gradient.x != b.gradient.x || a.gradient.y != b.gradient.y || !sameParts() ||
-        !sameTriangles() || !sameRing())
-        return false;
-    b.searches = a.searches;
-    return true;
+    return a.core == b.core && a.channel == b.channel && a.parts.size() == b.parts.size() &&
+           a.triangles.size() == b.triangles.size() && a.ring.size() == b.ring.size() &&
+           a.level == b.level && a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
+           a.gradient.x == b.gradient.x && a.gradient.y == b.gradient.y && sameParts() &&
+           sameTriangles() && sameRing();
 }
 
 PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const

@@ -159,9 +159,15 @@ public:
     // plateau's cut and fill objects have: then they share their last
     // searches, so that the fill asks again what the cut asked at a point.
     static bool ShareSearches(const PartBody& a, const PartBody& b);
+    // Whether the two are one body, made from the same lists and
+    // parameters (an object placed anew where it stood): each grades the
+    // terrain as the other does.
+    static bool Same(const PartBody& a, const PartBody& b);
 
 private:
     enum class Core { Polygon, Triangles, None };
+    // One core and one border, their heights and slopes.
+    static bool SameBorder(const PartBody& a, const PartBody& b);
 
     bool InCore(double x, double y, double* z) const;
     // Whether (x, y), nearest to the part (a leg of L or R), lies beyond
