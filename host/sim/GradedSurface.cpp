@@ -59,6 +59,9 @@ constexpr double kHair = 1e-9;
 constexpr double kReachPiece = 1.0;
 // A ray is followed in steps of this, as far as the links change the ground.
 constexpr double kRayStep = 0.25;
+// Probes are passed over a stretch of at least this where no link can
+// change the ground.
+constexpr double kSkipFirst = 2.0;
 // The user is asked whether to stop after this many ray probes or checks;
 // the lines going in count for this share of the work.
 constexpr size_t kAskEvery = 4096;
@@ -778,11 +781,34 @@ void Refinement::InsertLine(const std::vector<API_Coord3D>& line)
     }
 }
 
-bool Refinement::Ask(double done)
+bool Refinement::Ask(double done, size_t units)
 {
     if (stopped) return true;
-    if (!cancel || ++work % kAskEvery != 0) return false;
-    return stopped = cancel(done);
+    const size_t was = work;
+    if (!cancel) return false;
+    work += units;
+    for (size_t passed = was / kAskEvery; passed < work / kAskEvery; ++passed)
+        if (cancel(done)) return stopped = true;
+    return false;
+}
+
+bool Refinement::Unchanged(double x, double y, double r) const
+{
+    const PlanBox box{x - r, y - r, x + r, y + r};
+    double low = PartBody::kNone, high = -PartBody::kNone;
+    cells.ForEachNear(box, [&](UInt32 o) {
+        for (const Int32 v : groundSurface.triangles[groundOf[o]]) {
+            const double z = groundSurface.vertices[size_t(v)].z;
+            low = std::min(low, z), high = std::max(high, z);
+        }
+    });
+    if (!(low <= high)) return true;
+    for (const GradedOperation* op : all) {
+        if (!op->reach.Meets(box)) continue;
+        const double bound = op->body->SurfaceBound(op->cut, x, y, r);
+        if (op->cut ? !(bound >= base + high) : !(bound <= base + low)) return false;
+    }
+    return true;
 }
 
 double Refinement::RayExit(double x, double y, double ux, double uy, double margin) const
@@ -816,7 +842,9 @@ void Refinement::InsertLines()
     std::vector<const PartBody*> done;
     for (const GradedOperation* op : all) {
         const PartBody* body = op->body.get();
-        if (std::find(done.begin(), done.end(), body) != done.end()) continue;
+        if (std::any_of(done.begin(), done.end(),
+                        [&](const PartBody* d) { return PartBody::Same(*d, *body); }))
+            continue;
         done.push_back(body);
         std::vector<std::vector<API_Coord3D>> lines = body->BendLines();
         for (const auto& crease : body->Creases()) lines.push_back(crease);
@@ -846,6 +874,11 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
     // the height steps across it again (a road's end line, where its
     // slope cuts a hill beyond).
     const double steepest = std::max(body->Steepest(true), body->Steepest(false));
+    // As far as the farthest reach of its links (its cut's and its fill's).
+    double extent = 0;
+    for (const GradedOperation* o : all)
+        if (PartBody::Same(*o->body, *body))
+            extent = std::max({extent, o->reach.x1 - o->reach.x0, o->reach.y1 - o->reach.y0});
     for (const PartBody::Ray& ray : body->Rays()) {
         if (stopped) return false;
         double first = 0, last = -1;
@@ -854,8 +887,7 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
         // link's reach: however far a body reaches, a ray is followed
         // only across the ground it covers.
         const double most =
-            std::min(std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0),
-                     RayExit(ray.from.x, ray.from.y, ray.ux, ray.uy, 2 * kStepOffset));
+            std::min(extent, RayExit(ray.from.x, ray.from.y, ray.ux, ray.uy, 2 * kStepOffset));
         const auto stretch = [&] {
             const double end = last + kRayStep;
             if (ray.halving) halving->push_back(lines->size());
@@ -863,9 +895,27 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
                 {{ray.from.x + first * ray.ux, ray.from.y + first * ray.uy, ray.from.z},
                  {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
         };
+        // Where no link changes the ground within a stretch ahead, its probes
+        // would find it unchanged: they are passed, the stretch doubled
+        // while it holds.
+        double skip = kSkipFirst, nextSkip = 0;
         for (double f = kRayStep; f <= most; f += kRayStep) {
             if (Ask(share)) return false;
             const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
+            if ((past || last < 0) && f >= nextSkip) {
+                if (Unchanged(x, y, skip)) {
+                    // The probes within skip (less their sides' offset) of this one.
+                    const double passed =
+                        std::floor((skip - 2 * kStepOffset) / kRayStep) * kRayStep;
+                    const double to = std::min(f + passed, std::floor(most / kRayStep) * kRayStep);
+                    if (Ask(share, size_t((to - f) / kRayStep))) return false;
+                    f = to;
+                    skip *= 2;
+                    continue;
+                }
+                skip = kSkipFirst;
+                nextSkip = f + skip;
+            }
             bool changed = false;
             std::array<double, 3> h{};
             for (size_t k = 0; k < 3; ++k) {
@@ -1325,10 +1375,21 @@ bool Refinement::Check(Int32 t)
     nearby.clear();
     for (const GradedOperation* op : all)
         if (op->reach.Meets(box)) nearby.push_back(op);
+    // The bodies' searches while it is checked: about its middle, out to
+    // its corners and a step's band beyond.
+    const double cx = (p0.x + p1.x + p2.x) / 3, cy = (p0.y + p1.y + p2.y) / 3;
+    const double r = std::max({std::hypot(p0.x - cx, p0.y - cy), std::hypot(p1.x - cx, p1.y - cy),
+                               std::hypot(p2.x - cx, p2.y - cy)}) +
+                     kStepBand + kNearLinks;
+    for (const GradedOperation* op : nearby) op->body->FocusOn(cx, cy, r);
     struct Asking {
         const std::vector<const GradedOperation*>*& asking;
         const std::vector<const GradedOperation*>* was;
-        ~Asking() { asking = was; }
+        ~Asking()
+        {
+            for (const GradedOperation* op : *asking) op->body->Unfocus();
+            asking = was;
+        }
     } restore{asking, asking};
     asking = &nearby;
     const API_Coord3D* p[3];

@@ -24,6 +24,8 @@ void PlanBox::Add(double x, double y)
 namespace {
 
 constexpr double kTie = 1e-9;
+// A focus weighs the parts this much farther than any that can be nearest.
+constexpr double kFocusMargin = 1e-6;
 // Fewer parts than this are scanned whole.
 constexpr size_t kScanned = 16;
 // A run of this many items or fewer is not halved.
@@ -677,6 +679,12 @@ bool PartBody::InCoreSearch(double x, double y, double* z) const
         *z = (wa * triangles[t][0].z + wb * triangles[t][1].z + wc * triangles[t][2].z) / area;
         return true;
     };
+    const Focus& focus = searches->focus;
+    if (focus.Holds(x, y)) {
+        for (const UInt32 t : focus.triangles)
+            if (holds(t)) return true;
+        return false;
+    }
     if (triangles.size() <= kScanned) {
         for (size_t t = 0; t < triangles.size(); ++t)
             if (holds(t)) return true;
@@ -777,7 +785,11 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
         tie = 2 * kTie * root;
         if (root + kTie < bound) bound = root + kTie, bound2 = bound * bound;
     };
-    if (parts.size() <= kScanned) {
+    const Focus& focus = searches->focus;
+    if (focus.Holds(x, y)) {
+        for (const UInt32 i : focus.parts) consider(i);
+        if (best.distance != kNone) searches->lastPart = best.part;
+    } else if (parts.size() <= kScanned) {
         for (size_t i = 0; i < parts.size(); ++i) consider(i);
     } else {
         // Nearer runs first, from the part found last; a run farther than
@@ -1197,6 +1209,99 @@ double PartBody::BendDistance(double x, double y, double limit) const
     const Nearest n = NearestPart(x, y, limit + extra);
     if (n.distance == kNone) return kNone;
     return std::max(0.0, n.distance - extra);
+}
+
+void PartBody::FocusOn(double x, double y, double r) const
+{
+    Focus& focus = searches->focus;
+    // A twin of one border (a cut and its fill) asks for the same focus.
+    if (focus.on && focus.x == x && focus.y == y && focus.r2 == r * r) return;
+    focus.on = false;
+    focus.parts.clear();
+    focus.triangles.clear();
+    if (parts.empty()) return;
+    // A point within r lies no farther from its nearest part than r beyond
+    // the centre's nearest; a part farther than r beyond that from the
+    // centre (and a margin past any tie) is never nearest there.
+    const double nearest = NearestPart(x, y, kNone).distance;
+    const double reach = nearest + 2 * r + kFocusMargin, reach2 = reach * reach;
+    const auto weigh = [&](size_t i) {
+        if (!(OnSegment(parts[i].a, parts[i].b, x, y).distance > reach2))
+            focus.parts.push_back(UInt32(i));
+        return false;
+    };
+    if (partRuns.nodes.empty()) {
+        for (size_t i = 0; i < parts.size(); ++i) weigh(i);
+    } else {
+        partRuns.Each([&](const Runs::Node& node) { return node.Beyond(x, y, reach, reach2); },
+                      weigh);
+        std::sort(focus.parts.begin(), focus.parts.end());
+    }
+    if (core == Core::Triangles) {
+        // The core's triangles that can hold a point within r.
+        const double within = r + kFocusMargin, within2 = within * within;
+        const auto near = [&](size_t t) {
+            const auto& c = triangles[t];
+            bool meets = !(OnSegment(c[0], c[1], x, y).distance > within2) ||
+                         !(OnSegment(c[1], c[2], x, y).distance > within2) ||
+                         !(OnSegment(c[2], c[0], x, y).distance > within2);
+            if (!meets) {
+                const double a = Cross(Plan(c[0]), Plan(c[1]), x, y),
+                             b = Cross(Plan(c[1]), Plan(c[2]), x, y),
+                             d = Cross(Plan(c[2]), Plan(c[0]), x, y);
+                meets = (a >= 0 && b >= 0 && d >= 0) || (a <= 0 && b <= 0 && d <= 0);
+            }
+            if (meets) focus.triangles.push_back(UInt32(t));
+            return false;
+        };
+        if (triangleRuns.nodes.empty()) {
+            for (size_t t = 0; t < triangles.size(); ++t) near(t);
+        } else {
+            triangleRuns.Each(
+                [&](const Runs::Node& node) { return node.Beyond(x, y, within, within2); }, near);
+            std::sort(focus.triangles.begin(), focus.triangles.end());
+        }
+    }
+    focus.x = x, focus.y = y, focus.r2 = r * r;
+    focus.on = true;
+}
+
+double PartBody::SurfaceBound(bool cut, double x, double y, double r) const
+{
+    const double unbounded = cut ? -kNone : kNone;
+    if (!(cut ? hasCut : hasFill)) return -unbounded;
+    if (!section.empty() || (channel && minTanCut == kNone)) return unbounded;
+    // Off the core both surfaces are its slopes: the bound weighs them all.
+    double z = 0;
+    if (core == Core::Polygon &&
+        (InCore(x, y, &z) || !(NearestPart(x, y, kNone).distance > r + kTie)))
+        return unbounded;
+    if (core == Core::Triangles) {
+        const auto near = [&](size_t t) {
+            const auto& c = triangles[t];
+            const double area = Cross(Plan(c[0]), Plan(c[1]), c[2].x, c[2].y);
+            const double s = area < 0 ? -1.0 : 1.0;
+            if (s * Cross(Plan(c[0]), Plan(c[1]), x, y) >= 0 &&
+                s * Cross(Plan(c[1]), Plan(c[2]), x, y) >= 0 &&
+                s * Cross(Plan(c[2]), Plan(c[0]), x, y) >= 0)
+                return true;
+            const double within = (r + kTie) * (r + kTie);
+            for (size_t k = 0; k < 3; ++k)
+                if (!(OnSegment(c[k], c[(k + 1) % 3], x, y).distance > within)) return true;
+            return false;
+        };
+        const double reach = r + kTie;
+        if (triangleRuns.nodes.empty()) {
+            for (size_t t = 0; t < triangles.size(); ++t)
+                if (near(t)) return unbounded;
+        } else if (triangleRuns.Each(
+                       [&](const Runs::Node& node) {
+                           return node.Beyond(x, y, reach, reach * reach);
+                       },
+                       near))
+            return unbounded;
+    }
+    return SlopeBound(cut, x, y, r);
 }
 
 double PartBody::SlopeBound(bool cut, double x, double y, double r) const
