@@ -388,6 +388,7 @@ Int32 Refinement::SplitEdge(Int32 t, int k, double s)
                 c = tri.v[size_t((k + 2) % 3)];
     const Int32 u = tri.n[size_t(k)], nb = tri.n[size_t((k + 1) % 3)],
                 nc = tri.n[size_t((k + 2) % 3)];
+    ++splitTries;
     if (u == kBeyond) return -1;
     {
         // No vertex right beside another: the split would leave a sliver
@@ -1367,6 +1368,13 @@ bool Refinement::Check(Int32 t)
                       &p2 = points[size_t(tri.v[2])];
     if (Flat(p0, p1, p2)) return Trim(t);
     if (!(Shape(p0, p1, p2) > kFlat) && Trim(t)) return true;
+    // Checked before as it is and found within: it is again.
+    UInt8 beyond = 0;
+    for (size_t k = 0; k < 3; ++k) beyond |= UInt8(tri.n[k] == kBeyond ? 1u << k : 0u);
+    if (size_t(t) < passed.size() && passed[size_t(t)].v == tri.v &&
+        passed[size_t(t)].beyond == beyond)
+        return false;
+    const size_t triesBefore = splitTries;
     // Every height asked below lies on the triangle or a step's band off
     // it: a link whose reach misses the box round it holds none of them.
     PlanBox box;
@@ -1385,11 +1393,7 @@ bool Refinement::Check(Int32 t)
     struct Asking {
         const std::vector<const GradedOperation*>*& asking;
         const std::vector<const GradedOperation*>* was;
-        ~Asking()
-        {
-            for (const GradedOperation* op : *asking) op->body->Unfocus();
-            asking = was;
-        }
+        ~Asking() { asking = was; }
     } restore{asking, asking};
     asking = &nearby;
     const API_Coord3D* p[3];
@@ -1408,7 +1412,13 @@ bool Refinement::Check(Int32 t)
     // Unchanged at every sample: a body may still reach the ground between
     // them on a large triangle.
     if (!changed && edges.longestEdge >= 0 && edges.longest > kReachPiece && MayChange(t))
-        return SplitEdge(t, edges.longestEdge, 0.5) >= 0;
+        if (SplitEdge(t, edges.longestEdge, 0.5) >= 0) return true;
+    // Found within by its own samples alone, no split tried (a split's
+    // room depends on its neighbours).
+    if (splitTries == triesBefore) {
+        if (passed.size() <= size_t(t)) passed.resize(tris.size());
+        passed[size_t(t)] = {tri.v, beyond};
+    }
     return false;
 }
 
@@ -1538,6 +1548,14 @@ bool Refinement::SplitInside(Int32 t, const API_Coord3D* const p[3], const doubl
 
 void Refinement::Refine()
 {
+    // The checks focus the bodies' searches, each on its triangle.
+    struct Unfocus {
+        const std::vector<const GradedOperation*>& all;
+        ~Unfocus()
+        {
+            for (const GradedOperation* op : all) op->body->Unfocus();
+        }
+    } unfocus{all};
     std::vector<Int32> queue;
     std::vector<char> queued(tris.size(), 1);
     queue.reserve(tris.size());

@@ -153,6 +153,15 @@ private:
     void Fan(Int32 v, std::vector<Int32>* fan) const;
     // Whether triangle t must be split; the split done if so.
     bool Check(Int32 t);
+    // Per triangle, its corners and edges beyond when a check last found
+    // it within by its own samples alone: checked again after a
+    // neighbour's split, as it is, it is within.
+    struct Passed {
+        std::array<Int32, 3> v{-1, -1, -1};
+        UInt8 beyond = 0;
+    };
+    std::vector<Passed> passed;
+    size_t splitTries = 0;
     // What a check finds on a triangle's edges: the worst miss and where,
     // the worst bend between planes and the longest edge.
     struct EdgeMisses {

@@ -26,6 +26,9 @@ namespace {
 constexpr double kTie = 1e-9;
 // A focus weighs the parts this much farther than any that can be nearest.
 constexpr double kFocusMargin = 1e-6;
+// A focus weighing no more than this many parts is kept for the pieces
+// within it.
+constexpr size_t kFocusKept = 4;
 // Fewer parts than this are scanned whole.
 constexpr size_t kScanned = 16;
 // A run of this many items or fewer is not halved.
@@ -1214,8 +1217,13 @@ double PartBody::BendDistance(double x, double y, double limit) const
 void PartBody::FocusOn(double x, double y, double r) const
 {
     Focus& focus = searches->focus;
-    // A twin of one border (a cut and its fill) asks for the same focus.
-    if (focus.on && focus.x == x && focus.y == y && focus.r2 == r * r) return;
+    // A piece within the focus (a triangle's split, or the same one asked
+    // by a twin of one border, a cut and its fill) keeps it while it weighs
+    // few parts: they include all that can answer there.
+    if (focus.on && ((focus.x == x && focus.y == y && focus.r2 == r * r) ||
+                     (focus.parts.size() <= kFocusKept && focus.triangles.size() <= kFocusKept &&
+                      std::hypot(x - focus.x, y - focus.y) + r <= std::sqrt(focus.r2))))
+        return;
     focus.on = false;
     focus.parts.clear();
     focus.triangles.clear();

@@ -313,6 +313,17 @@ TEST(PartBodiesTest, ALongThinRoadWithAHairpinIsSearchedAsAScanSearchesIt)
                 EXPECT_NEAR(cutBody->Cut(x, y, 1e6), c2, 1e-9) << x << " " << y;
                 EXPECT_NEAR(fillBody->Fill(x, y, -1e6), f2, 1e-9) << x << " " << y;
             }
+            // A piece within it, as a split triangle's, may keep the focus.
+            const double sx = p.x + r / 3, sy = p.y, sr = r / 2;
+            fillBody->FocusOn(sx, sy, sr);
+            for (int j = 0; j < 20; ++j) {
+                const double a2 = 2 * 3.14159265358979 * coin(random), d = sr * coin(random);
+                const double x = sx + d * std::cos(a2), y = sy + d * std::sin(a2);
+                double c2 = kInf, f2 = -kInf;
+                scan(x, y, &c2, &f2);
+                EXPECT_NEAR(cutBody->Cut(x, y, 1e6), c2, 1e-9) << x << " " << y;
+                EXPECT_NEAR(fillBody->Fill(x, y, -1e6), f2, 1e-9) << x << " " << y;
+            }
             cutBody->Unfocus();
         }
     }
