@@ -59,6 +59,9 @@ constexpr double kHair = 1e-9;
 constexpr double kReachPiece = 1.0;
 // A ray is followed in steps of this, as far as the links change the ground.
 constexpr double kRayStep = 0.25;
+// Probes are passed over a stretch of at least this where no link can
+// change the ground.
+constexpr double kSkipFirst = 2.0;
 // The user is asked whether to stop after this many ray probes or checks;
 // the lines going in count for this share of the work.
 constexpr size_t kAskEvery = 4096;
@@ -385,6 +388,7 @@ Int32 Refinement::SplitEdge(Int32 t, int k, double s)
                 c = tri.v[size_t((k + 2) % 3)];
     const Int32 u = tri.n[size_t(k)], nb = tri.n[size_t((k + 1) % 3)],
                 nc = tri.n[size_t((k + 2) % 3)];
+    ++splitTries;
     if (u == kBeyond) return -1;
     {
         // No vertex right beside another: the split would leave a sliver
@@ -778,11 +782,34 @@ void Refinement::InsertLine(const std::vector<API_Coord3D>& line)
     }
 }
 
-bool Refinement::Ask(double done)
+bool Refinement::Ask(double done, size_t units)
 {
     if (stopped) return true;
-    if (!cancel || ++work % kAskEvery != 0) return false;
-    return stopped = cancel(done);
+    const size_t was = work;
+    if (!cancel) return false;
+    work += units;
+    for (size_t passed = was / kAskEvery; passed < work / kAskEvery; ++passed)
+        if (cancel(done)) return stopped = true;
+    return false;
+}
+
+bool Refinement::Unchanged(double x, double y, double r) const
+{
+    const PlanBox box{x - r, y - r, x + r, y + r};
+    double low = PartBody::kNone, high = -PartBody::kNone;
+    cells.ForEachNear(box, [&](UInt32 o) {
+        for (const Int32 v : groundSurface.triangles[groundOf[o]]) {
+            const double z = groundSurface.vertices[size_t(v)].z;
+            low = std::min(low, z), high = std::max(high, z);
+        }
+    });
+    if (!(low <= high)) return true;
+    for (const GradedOperation* op : all) {
+        if (!op->reach.Meets(box)) continue;
+        const double bound = op->body->SurfaceBound(op->cut, x, y, r);
+        if (op->cut ? !(bound >= base + high) : !(bound <= base + low)) return false;
+    }
+    return true;
 }
 
 double Refinement::RayExit(double x, double y, double ux, double uy, double margin) const
@@ -816,7 +843,9 @@ void Refinement::InsertLines()
     std::vector<const PartBody*> done;
     for (const GradedOperation* op : all) {
         const PartBody* body = op->body.get();
-        if (std::find(done.begin(), done.end(), body) != done.end()) continue;
+        if (std::any_of(done.begin(), done.end(),
+                        [&](const PartBody* d) { return PartBody::Same(*d, *body); }))
+            continue;
         done.push_back(body);
         std::vector<std::vector<API_Coord3D>> lines = body->BendLines();
         for (const auto& crease : body->Creases()) lines.push_back(crease);
@@ -846,6 +875,11 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
     // the height steps across it again (a road's end line, where its
     // slope cuts a hill beyond).
     const double steepest = std::max(body->Steepest(true), body->Steepest(false));
+    // As far as the farthest reach of its links (its cut's and its fill's).
+    double extent = 0;
+    for (const GradedOperation* o : all)
+        if (PartBody::Same(*o->body, *body))
+            extent = std::max({extent, o->reach.x1 - o->reach.x0, o->reach.y1 - o->reach.y0});
     for (const PartBody::Ray& ray : body->Rays()) {
         if (stopped) return false;
         double first = 0, last = -1;
@@ -854,8 +888,7 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
         // link's reach: however far a body reaches, a ray is followed
         // only across the ground it covers.
         const double most =
-            std::min(std::max(op->reach.x1 - op->reach.x0, op->reach.y1 - op->reach.y0),
-                     RayExit(ray.from.x, ray.from.y, ray.ux, ray.uy, 2 * kStepOffset));
+            std::min(extent, RayExit(ray.from.x, ray.from.y, ray.ux, ray.uy, 2 * kStepOffset));
         const auto stretch = [&] {
             const double end = last + kRayStep;
             if (ray.halving) halving->push_back(lines->size());
@@ -863,9 +896,27 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
                 {{ray.from.x + first * ray.ux, ray.from.y + first * ray.uy, ray.from.z},
                  {ray.from.x + end * ray.ux, ray.from.y + end * ray.uy, ray.from.z}});
         };
+        // Where no link changes the ground within a stretch ahead, its probes
+        // would find it unchanged: they are passed, the stretch doubled
+        // while it holds.
+        double skip = kSkipFirst, nextSkip = 0;
         for (double f = kRayStep; f <= most; f += kRayStep) {
             if (Ask(share)) return false;
             const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
+            if ((past || last < 0) && f >= nextSkip) {
+                if (Unchanged(x, y, skip)) {
+                    // The probes within skip (less their sides' offset) of this one.
+                    const double passed =
+                        std::floor((skip - 2 * kStepOffset) / kRayStep) * kRayStep;
+                    const double to = std::min(f + passed, std::floor(most / kRayStep) * kRayStep);
+                    if (Ask(share, size_t((to - f) / kRayStep))) return false;
+                    f = to;
+                    skip *= 2;
+                    continue;
+                }
+                skip = kSkipFirst;
+                nextSkip = f + skip;
+            }
             bool changed = false;
             std::array<double, 3> h{};
             for (size_t k = 0; k < 3; ++k) {
@@ -1317,6 +1368,13 @@ bool Refinement::Check(Int32 t)
                       &p2 = points[size_t(tri.v[2])];
     if (Flat(p0, p1, p2)) return Trim(t);
     if (!(Shape(p0, p1, p2) > kFlat) && Trim(t)) return true;
+    // Checked before as it is and found within: it is again.
+    UInt8 beyond = 0;
+    for (size_t k = 0; k < 3; ++k) beyond |= UInt8(tri.n[k] == kBeyond ? 1u << k : 0u);
+    if (size_t(t) < passed.size() && passed[size_t(t)].v == tri.v &&
+        passed[size_t(t)].beyond == beyond)
+        return false;
+    const size_t triesBefore = splitTries;
     // Every height asked below lies on the triangle or a step's band off
     // it: a link whose reach misses the box round it holds none of them.
     PlanBox box;
@@ -1325,6 +1383,13 @@ bool Refinement::Check(Int32 t)
     nearby.clear();
     for (const GradedOperation* op : all)
         if (op->reach.Meets(box)) nearby.push_back(op);
+    // The bodies' searches while it is checked: about its middle, out to
+    // its corners and a step's band beyond.
+    const double cx = (p0.x + p1.x + p2.x) / 3, cy = (p0.y + p1.y + p2.y) / 3;
+    const double r = std::max({std::hypot(p0.x - cx, p0.y - cy), std::hypot(p1.x - cx, p1.y - cy),
+                               std::hypot(p2.x - cx, p2.y - cy)}) +
+                     kStepBand + kNearLinks;
+    for (const GradedOperation* op : nearby) op->body->FocusOn(cx, cy, r);
     struct Asking {
         const std::vector<const GradedOperation*>*& asking;
         const std::vector<const GradedOperation*>* was;
@@ -1347,7 +1412,13 @@ bool Refinement::Check(Int32 t)
     // Unchanged at every sample: a body may still reach the ground between
     // them on a large triangle.
     if (!changed && edges.longestEdge >= 0 && edges.longest > kReachPiece && MayChange(t))
-        return SplitEdge(t, edges.longestEdge, 0.5) >= 0;
+        if (SplitEdge(t, edges.longestEdge, 0.5) >= 0) return true;
+    // Found within by its own samples alone, no split tried (a split's
+    // room depends on its neighbours).
+    if (splitTries == triesBefore) {
+        if (passed.size() <= size_t(t)) passed.resize(tris.size());
+        passed[size_t(t)] = {tri.v, beyond};
+    }
     return false;
 }
 
@@ -1477,6 +1548,14 @@ bool Refinement::SplitInside(Int32 t, const API_Coord3D* const p[3], const doubl
 
 void Refinement::Refine()
 {
+    // The checks focus the bodies' searches, each on its triangle.
+    struct Unfocus {
+        const std::vector<const GradedOperation*>& all;
+        ~Unfocus()
+        {
+            for (const GradedOperation* op : all) op->body->Unfocus();
+        }
+    } unfocus{all};
     std::vector<Int32> queue;
     std::vector<char> queued(tris.size(), 1);
     queue.reserve(tris.size());

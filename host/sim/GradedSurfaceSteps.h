@@ -156,6 +156,15 @@ private:
     void Fan(Int32 v, std::vector<Int32>* fan) const;
     // Whether triangle t must be split; the split done if so.
     bool Check(Int32 t);
+    // Per triangle, its corners and edges beyond when a check last found
+    // it within by its own samples alone: checked again after a
+    // neighbour's split, as it is, it is within.
+    struct Passed {
+        std::array<Int32, 3> v{-1, -1, -1};
+        UInt8 beyond = 0;
+    };
+    std::vector<Passed> passed;
+    size_t splitTries = 0;
     // What a check finds on a triangle's edges: the worst miss and where,
     // the worst bend between planes and the longest edge.
     struct EdgeMisses {
@@ -187,8 +196,9 @@ private:
     double Kink(Int32 a, Int32 b, bool* clean) const;
     bool MayChange(Int32 t) const;
 
-    // Whether the user stopped the work; asked every kAskEvery units of it.
-    bool Ask(double done);
+    // Whether the user stopped the work; asked every kAskEvery units of it
+    // (units of it done at once, asked once where they pass a multiple).
+    bool Ask(double done, size_t units = 1);
     std::function<bool(double)> cancel;
     bool stopped = false;
     size_t work = 0;
@@ -220,6 +230,10 @@ private:
     // reach over the reached ground (grown by margin); negative where it
     // never meets one.
     double RayExit(double x, double y, double ux, double uy, double margin) const;
+    // Whether no link changes the reached ground anywhere within r of
+    // (x, y), as the bodies' bounds there show against the ground's
+    // highest and lowest corners there.
+    bool Unchanged(double x, double y, double r) const;
     std::vector<Step> steps;
     // The edges that are the ground's or a line's (their corners' pair).
     std::unordered_set<UInt64> kept;

@@ -1246,6 +1246,16 @@ std::shared_ptr<const std::vector<Int32>> Model3D::UpOf(
     return cached.up;
 }
 
+bool Model3D::KeptGrading::Grades(const std::vector<GradedOperation>& operations) const
+{
+    if (bodies.size() != operations.size()) return false;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i].first != operations[i].cut ||
+            !PartBody::Same(*bodies[i].second, *operations[i].body))
+            return false;
+    return true;
+}
+
 void Model3D::TrimGradings()
 {
     // Those no model holds any more are kept only while they are few and
@@ -1477,7 +1487,8 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
             if (!operations.empty()) {
                 const KeptGrading* kept = nullptr;
                 for (const KeptGrading& g : gradings)
-                    if (g.ground.lock() == surface && g.base == base && g.links == gradedLinks)
+                    if (g.ground.lock() == surface && g.base == base &&
+                        (g.links == gradedLinks || g.Grades(operations)))
                         kept = &g;
                 if (kept != nullptr) {
                     cached.graded = kept->graded;
@@ -1499,8 +1510,11 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
                     CloseGradingWindow();
                     cached.graded = graded;
                     KnowGraded(cached, surface, base);
-                    gradings.push_back({surface, base, gradedLinks, cached.graded,
-                                        cached.changes, cached.gradedBox, cached.gradedUp});
+                    KeptGrading made{surface, base, gradedLinks, {}, cached.graded,
+                                     cached.changes, cached.gradedBox, cached.gradedUp};
+                    for (const GradedOperation& op : operations)
+                        made.bodies.emplace_back(op.cut, op.body);
+                    gradings.push_back(std::move(made));
                     TrimGradings();
                 }
             }

@@ -451,6 +451,10 @@ private:
         std::weak_ptr<const MeshSurface> ground;
         double base = 0.0;
         std::string links;
+        // The links' bodies in order, each with whether it cuts: objects
+        // placed anew as they stood (an update) grade alike.
+        std::vector<std::pair<bool, std::shared_ptr<const PartBody>>> bodies;
+        bool Grades(const std::vector<GradedOperation>& operations) const;
         std::shared_ptr<const MeshSurface> graded;
         GradedChanges changes;
         API_Box3D box{};

@@ -24,6 +24,11 @@ void PlanBox::Add(double x, double y)
 namespace {
 
 constexpr double kTie = 1e-9;
+// A focus weighs the parts this much farther than any that can be nearest.
+constexpr double kFocusMargin = 1e-6;
+// A focus weighing no more than this many parts is kept for the pieces
+// within it.
+constexpr size_t kFocusKept = 4;
 // Fewer parts than this are scanned whole.
 constexpr size_t kScanned = 16;
 // A run of this many items or fewer is not halved.
@@ -677,6 +682,12 @@ bool PartBody::InCoreSearch(double x, double y, double* z) const
         *z = (wa * triangles[t][0].z + wb * triangles[t][1].z + wc * triangles[t][2].z) / area;
         return true;
     };
+    const Focus& focus = searches->focus;
+    if (focus.Holds(x, y)) {
+        for (const UInt32 t : focus.triangles)
+            if (holds(t)) return true;
+        return false;
+    }
     if (triangles.size() <= kScanned) {
         for (size_t t = 0; t < triangles.size(); ++t)
             if (holds(t)) return true;
@@ -688,6 +699,28 @@ bool PartBody::InCoreSearch(double x, double y, double* z) const
 }
 
 bool PartBody::ShareSearches(const PartBody& a, const PartBody& b)
+{
+    if (&a == &b || a.searches == b.searches) return true;
+    if (!SameBorder(a, b)) return false;
+    b.searches = a.searches;
+    return true;
+}
+
+bool PartBody::Same(const PartBody& a, const PartBody& b)
+{
+    if (&a == &b) return true;
+    if (!SameBorder(a, b) || a.hasCut != b.hasCut || a.hasFill != b.hasFill ||
+        a.halfTop != b.halfTop || a.halfBottom != b.halfBottom || a.depth != b.depth ||
+        a.section.size() != b.section.size())
+        return false;
+    for (size_t i = 0; i < a.section.size(); ++i) {
+        const SectionPiece &p = a.section[i], &q = b.section[i];
+        if (p.s0 != q.s0 || p.s1 != q.s1 || p.y0 != q.y0 || p.y1 != q.y1) return false;
+    }
+    return true;
+}
+
+bool PartBody::SameBorder(const PartBody& a, const PartBody& b)
 {
     const auto same3 = [](const API_Coord3D& p, const API_Coord3D& q) {
         return p.x == q.x && p.y == q.y && p.z == q.z;
@@ -712,15 +745,11 @@ bool PartBody::ShareSearches(const PartBody& a, const PartBody& b)
             if (a.ring[i].x != b.ring[i].x || a.ring[i].y != b.ring[i].y) return false;
         return true;
     };
-    if (&a == &b || a.searches == b.searches) return true;
-    if (a.core != b.core || a.channel != b.channel || a.parts.size() != b.parts.size() ||
-        a.triangles.size() != b.triangles.size() || a.ring.size() != b.ring.size() ||
-        a.level != b.level || a.origin.x != b.origin.x || a.origin.y != b.origin.y ||
-        a.gradient.x != b.gradient.x || a.gradient.y != b.gradient.y || !sameParts() ||
-        !sameTriangles() || !sameRing())
-        return false;
-    b.searches = a.searches;
-    return true;
+    return a.core == b.core && a.channel == b.channel && a.parts.size() == b.parts.size() &&
+           a.triangles.size() == b.triangles.size() && a.ring.size() == b.ring.size() &&
+           a.level == b.level && a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
+           a.gradient.x == b.gradient.x && a.gradient.y == b.gradient.y && sameParts() &&
+           sameTriangles() && sameRing();
 }
 
 PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
@@ -759,7 +788,11 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
         tie = 2 * kTie * root;
         if (root + kTie < bound) bound = root + kTie, bound2 = bound * bound;
     };
-    if (parts.size() <= kScanned) {
+    const Focus& focus = searches->focus;
+    if (focus.Holds(x, y)) {
+        for (const UInt32 i : focus.parts) consider(i);
+        if (best.distance != kNone) searches->lastPart = best.part;
+    } else if (parts.size() <= kScanned) {
         for (size_t i = 0; i < parts.size(); ++i) consider(i);
     } else {
         // Nearer runs first, from the part found last; a run farther than
@@ -1179,6 +1212,104 @@ double PartBody::BendDistance(double x, double y, double limit) const
     const Nearest n = NearestPart(x, y, limit + extra);
     if (n.distance == kNone) return kNone;
     return std::max(0.0, n.distance - extra);
+}
+
+void PartBody::FocusOn(double x, double y, double r) const
+{
+    Focus& focus = searches->focus;
+    // A piece within the focus (a triangle's split, or the same one asked
+    // by a twin of one border, a cut and its fill) keeps it while it weighs
+    // few parts: they include all that can answer there.
+    if (focus.on && ((focus.x == x && focus.y == y && focus.r2 == r * r) ||
+                     (focus.parts.size() <= kFocusKept && focus.triangles.size() <= kFocusKept &&
+                      std::hypot(x - focus.x, y - focus.y) + r <= std::sqrt(focus.r2))))
+        return;
+    focus.on = false;
+    focus.parts.clear();
+    focus.triangles.clear();
+    if (parts.empty()) return;
+    // A point within r lies no farther from its nearest part than r beyond
+    // the centre's nearest; a part farther than r beyond that from the
+    // centre (and a margin past any tie) is never nearest there.
+    const double nearest = NearestPart(x, y, kNone).distance;
+    const double reach = nearest + 2 * r + kFocusMargin, reach2 = reach * reach;
+    const auto weigh = [&](size_t i) {
+        if (!(OnSegment(parts[i].a, parts[i].b, x, y).distance > reach2))
+            focus.parts.push_back(UInt32(i));
+        return false;
+    };
+    if (partRuns.nodes.empty()) {
+        for (size_t i = 0; i < parts.size(); ++i) weigh(i);
+    } else {
+        partRuns.Each([&](const Runs::Node& node) { return node.Beyond(x, y, reach, reach2); },
+                      weigh);
+        std::sort(focus.parts.begin(), focus.parts.end());
+    }
+    if (core == Core::Triangles) {
+        // The core's triangles that can hold a point within r.
+        const double within = r + kFocusMargin, within2 = within * within;
+        const auto near = [&](size_t t) {
+            const auto& c = triangles[t];
+            bool meets = !(OnSegment(c[0], c[1], x, y).distance > within2) ||
+                         !(OnSegment(c[1], c[2], x, y).distance > within2) ||
+                         !(OnSegment(c[2], c[0], x, y).distance > within2);
+            if (!meets) {
+                const double a = Cross(Plan(c[0]), Plan(c[1]), x, y),
+                             b = Cross(Plan(c[1]), Plan(c[2]), x, y),
+                             d = Cross(Plan(c[2]), Plan(c[0]), x, y);
+                meets = (a >= 0 && b >= 0 && d >= 0) || (a <= 0 && b <= 0 && d <= 0);
+            }
+            if (meets) focus.triangles.push_back(UInt32(t));
+            return false;
+        };
+        if (triangleRuns.nodes.empty()) {
+            for (size_t t = 0; t < triangles.size(); ++t) near(t);
+        } else {
+            triangleRuns.Each(
+                [&](const Runs::Node& node) { return node.Beyond(x, y, within, within2); }, near);
+            std::sort(focus.triangles.begin(), focus.triangles.end());
+        }
+    }
+    focus.x = x, focus.y = y, focus.r2 = r * r;
+    focus.on = true;
+}
+
+double PartBody::SurfaceBound(bool cut, double x, double y, double r) const
+{
+    const double unbounded = cut ? -kNone : kNone;
+    if (!(cut ? hasCut : hasFill)) return -unbounded;
+    if (!section.empty() || (channel && minTanCut == kNone)) return unbounded;
+    // Off the core both surfaces are its slopes: the bound weighs them all.
+    double z = 0;
+    if (core == Core::Polygon &&
+        (InCore(x, y, &z) || !(NearestPart(x, y, kNone).distance > r + kTie)))
+        return unbounded;
+    if (core == Core::Triangles) {
+        const auto near = [&](size_t t) {
+            const auto& c = triangles[t];
+            const double area = Cross(Plan(c[0]), Plan(c[1]), c[2].x, c[2].y);
+            const double s = area < 0 ? -1.0 : 1.0;
+            if (s * Cross(Plan(c[0]), Plan(c[1]), x, y) >= 0 &&
+                s * Cross(Plan(c[1]), Plan(c[2]), x, y) >= 0 &&
+                s * Cross(Plan(c[2]), Plan(c[0]), x, y) >= 0)
+                return true;
+            const double within = (r + kTie) * (r + kTie);
+            for (size_t k = 0; k < 3; ++k)
+                if (!(OnSegment(c[k], c[(k + 1) % 3], x, y).distance > within)) return true;
+            return false;
+        };
+        const double reach = r + kTie;
+        if (triangleRuns.nodes.empty()) {
+            for (size_t t = 0; t < triangles.size(); ++t)
+                if (near(t)) return unbounded;
+        } else if (triangleRuns.Each(
+                       [&](const Runs::Node& node) {
+                           return node.Beyond(x, y, reach, reach * reach);
+                       },
+                       near))
+            return unbounded;
+    }
+    return SlopeBound(cut, x, y, r);
 }
 
 double PartBody::SlopeBound(bool cut, double x, double y, double r) const

@@ -117,6 +117,11 @@ public:
     // it; every part that can be nearest somewhere within r is weighed.
     // kNone (-kNone) where no slope can come there.
     double SlopeBound(bool cut, double x, double y, double r) const;
+    // The lowest the cut surface lies within r of (x, y) (the highest the
+    // fill's): kNone (-kNone) where it has none there; -kNone (kNone),
+    // no bound, where a core or a channel's upright side may lie within r,
+    // and for a drawn cross-section.
+    double SurfaceBound(bool cut, double x, double y, double r) const;
     double LowestDesign() const { return designLow; }
     double HighestDesign() const { return designHigh; }
 
@@ -159,9 +164,20 @@ public:
     // plateau's cut and fill objects have: then they share their last
     // searches, so that the fill asks again what the cut asked at a point.
     static bool ShareSearches(const PartBody& a, const PartBody& b);
+    // The searches that follow ask mostly within r of (x, y): they weigh
+    // only the parts and core triangles that can answer there, until
+    // Unfocus. The answers stay those of the whole search.
+    void FocusOn(double x, double y, double r) const;
+    void Unfocus() const { searches->focus.on = false; }
+    // Whether the two are one body, made from the same lists and
+    // parameters (an object placed anew where it stood): each grades the
+    // terrain as the other does.
+    static bool Same(const PartBody& a, const PartBody& b);
 
 private:
     enum class Core { Polygon, Triangles, None };
+    // One core and one border, their heights and slopes.
+    static bool SameBorder(const PartBody& a, const PartBody& b);
 
     bool InCore(double x, double y, double* z) const;
     // Whether (x, y), nearest to the part (a leg of L or R), lies beyond
@@ -281,11 +297,24 @@ private:
         double x = PartBody::kNone, y = PartBody::kNone, z = 0;
         bool inside = false;
     };
+    // Where searches are to come (a triangle checked): the parts that can
+    // be nearest, or tie, within r of (x, y), and the core's triangles there,
+    // ascending; a search there weighs only those.
+    struct Focus {
+        bool on = false;
+        double x = 0, y = 0, r2 = 0;
+        std::vector<UInt32> parts, triangles;
+        bool Holds(double px, double py) const
+        {
+            return on && (px - x) * (px - x) + (py - y) * (py - y) <= r2;
+        }
+    };
     struct Searches {
         Memo memo;
         CoreMemo core;
         // The part found last: the next search, mostly near it, weighs it first.
         size_t lastPart = 0;
+        Focus focus;
     };
     mutable std::shared_ptr<Searches> searches = std::make_shared<Searches>();
     // The divides out to each reach asked, the latest last: a reach

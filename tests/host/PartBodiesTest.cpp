@@ -263,6 +263,7 @@ TEST(PartBodiesTest, ALongThinRoadWithAHairpinIsSearchedAsAScanSearchesIt)
     for (const API_Coord3D& v : left) lowestDesign = std::min(lowestDesign, v.z);
     std::mt19937 random(96);
     std::uniform_real_distribution<double> along(60, 1560), across(-30, 54), coin(0, 1);
+    int bounded = 0;
     for (int k = 0; k < 3000; ++k) {
         const double a = along(random), c = across(random);
         const API_Coord3D p = at(a, c, 0);
@@ -282,17 +283,52 @@ TEST(PartBodiesTest, ALongThinRoadWithAHairpinIsSearchedAsAScanSearchesIt)
         EXPECT_NEAR(fillBody->Fill(p.x, p.y, -1e6), fill, 1e-9);
         EXPECT_NEAR(fillBody->Cut(p.x, p.y, 1e6), cut, 1e-9);
         // A slope's bound over a piece lies at or below its cut anywhere on
-        // it off the deck.
+        // it off the deck; the surfaces' bounds, where they give one, at or
+        // below the cut (above the fill) anywhere on it, deck and all.
         if (k % 100 == 0) {
-            double lowest = kInf;
+            double lowest = kInf, lowestAll = kInf, highestAll = -kInf;
             for (double dx = -2; dx <= 2; dx += 0.25)
                 for (double dy = -2; dy <= 2; dy += 0.25) {
                     double c2 = kInf, f2 = -kInf;
                     if (!scan(p.x + dx, p.y + dy, &c2, &f2)) lowest = std::min(lowest, c2);
+                    lowestAll = std::min(lowestAll, c2), highestAll = std::max(highestAll, f2);
                 }
             EXPECT_LE(cutBody->SlopeBound(true, p.x, p.y, 3), lowest + 1e-9);
+            const double cutBound = cutBody->SurfaceBound(true, p.x, p.y, 3);
+            const double fillBound = fillBody->SurfaceBound(false, p.x, p.y, 3);
+            EXPECT_LE(cutBound, lowestAll + 1e-9);
+            EXPECT_GE(fillBound, highestAll - 1e-9);
+            bounded += cutBound > -kInf && fillBound < kInf;
+        }
+        // Focused on a piece about the point, the searches there answer as
+        // the scan does, as the whole search does.
+        if (k % 20 == 0) {
+            const double r = 0.5 + 6 * coin(random);
+            cutBody->FocusOn(p.x, p.y, r);
+            for (int j = 0; j < 40; ++j) {
+                const double a2 = 2 * 3.14159265358979 * coin(random), d = r * coin(random);
+                const double x = p.x + d * std::cos(a2), y = p.y + d * std::sin(a2);
+                double c2 = kInf, f2 = -kInf;
+                scan(x, y, &c2, &f2);
+                EXPECT_NEAR(cutBody->Cut(x, y, 1e6), c2, 1e-9) << x << " " << y;
+                EXPECT_NEAR(fillBody->Fill(x, y, -1e6), f2, 1e-9) << x << " " << y;
+            }
+            // A piece within it, as a split triangle's, may keep the focus.
+            const double sx = p.x + r / 3, sy = p.y, sr = r / 2;
+            fillBody->FocusOn(sx, sy, sr);
+            for (int j = 0; j < 20; ++j) {
+                const double a2 = 2 * 3.14159265358979 * coin(random), d = sr * coin(random);
+                const double x = sx + d * std::cos(a2), y = sy + d * std::sin(a2);
+                double c2 = kInf, f2 = -kInf;
+                scan(x, y, &c2, &f2);
+                EXPECT_NEAR(cutBody->Cut(x, y, 1e6), c2, 1e-9) << x << " " << y;
+                EXPECT_NEAR(fillBody->Fill(x, y, -1e6), f2, 1e-9) << x << " " << y;
+            }
+            cutBody->Unfocus();
         }
     }
+    // Beside the road, away from its deck, the surfaces have bounds.
+    EXPECT_GT(bounded, 5);
 }
 
 // The plan distance from (x, y) to the segment ab.
@@ -434,6 +470,43 @@ TEST(PartBodiesTest, ASlopesBoundIsTheLowestItsSlopeComesWithinThePiece)
     }
     EXPECT_EQ(road->SlopeBound(true, 150, 0, 10), PartBody::kNone);
     EXPECT_LT(road->SlopeBound(true, 150, 0, 60), PartBody::kNone);
+}
+
+// A surface's bound over a piece lies at or below the cut (at or above the
+// fill) anywhere on the piece, its core and channel bottom too: a road
+// falling across (its deck lower inside than at the border near the piece),
+// a sloped yard and a channel, at pieces on, beside and across their
+// borders. Where a piece lies wholly beside a body, a bound is given.
+TEST(PartBodiesTest, ASurfacesBoundHoldsOverCoreAndSlopes)
+{
+    const std::vector<std::shared_ptr<PartBody>> bodies{
+        PartBody::Strip({{0, 4, 102}, {50, 4, 104}, {100, 10, 103}},
+                        {{0, -4, 100}, {50, -4, 101}, {100, 2, 99}}, 0.5, 0.7, 1.0, 0.4),
+        PartBody::Platform({{0, 0}, {40, 0}, {40, 30}, {0, 30}}, 100, {0, 0}, {0.05, 0.02}, 0.6,
+                           0.5),
+        PartBody::Channel({{0, 0, 98}, {60, 0, 97}, {90, 30, 96}}, 3, 1, 1.5)};
+    for (size_t b = 0; b < bodies.size(); ++b) {
+        const PartBody& body = *bodies[b];
+        int given = 0;
+        for (double x = -10; x <= 110; x += 7.5)
+            for (double y = -15; y <= 40; y += 5.5)
+                for (const double r : {1.0, 3.0, 8.0}) {
+                    double lowest = kInf, highest = -kInf;
+                    for (double dx = -r; dx <= r; dx += r / 12)
+                        for (double dy = -r; dy <= r; dy += r / 12)
+                            if (std::hypot(dx, dy) <= r) {
+                                lowest = std::min(lowest, body.Cut(x + dx, y + dy, kInf));
+                                if (body.HasFill())
+                                    highest = std::max(highest, body.Fill(x + dx, y + dy, -kInf));
+                            }
+                    const double cut = body.SurfaceBound(true, x, y, r);
+                    EXPECT_LE(cut, lowest + 1e-9) << b << ": " << x << " " << y << " " << r;
+                    const double fill = body.SurfaceBound(false, x, y, r);
+                    EXPECT_GE(fill, highest - 1e-9) << b << ": " << x << " " << y << " " << r;
+                    given += cut > -kInf;
+                }
+        EXPECT_GT(given, 20) << b;
+    }
 }
 
 }  // namespace

@@ -341,6 +341,43 @@ TEST_F(DiggingClsTest, RegeneratingTakesTheTerrainAsItIsNow)
     EXPECT_EQ(contourUpdates.size(), 1u);
 }
 
+// An update that lays the plateau anew where it stood, as it was, changes
+// its objects but not what they grade: the terrain takes the surface it had
+// rather than grading again. Raised, it is graded anew.
+TEST_F(DiggingClsTest, AnUpdateThatChangesNoBodyKeepsTheGradedSurface)
+{
+    const API_Element fill = Fill({{40, 40}, {90, 40}, {90, 80}, {40, 80}});
+    ExpectDialog(false, 104.0);
+    DiggingCls placing;
+    ASSERT_EQ(placing.CreateFromFill(fill, terrain), 0);
+    const auto graded = host.Models().SurfaceOf(terrain.header.guid);
+    ASSERT_TRUE(graded);
+    ASSERT_NE(graded, host.Models().GroundOf(terrain.header.guid));
+    API_Element result{};
+    for (const API_Element& object : Plateaus())
+        if (OperatorOf(object) == "result") result = object;
+    const auto stamps = [] {
+        std::vector<UInt64> all;
+        for (const API_Element& object : Plateaus()) all.push_back(object.header.stamp);
+        return all;
+    };
+    const std::vector<UInt64> before = stamps();
+    DiggingCls updating;
+    ASSERT_EQ(RegenerateDiggingObject(updating, result), 0);
+    ASSERT_NE(stamps(), before);
+    EXPECT_TRUE(host.Models().SurfaceOf(terrain.header.guid) == graded) << "graded anew";
+
+    TQ_List<API_Element> selected;
+    selected.Insert(result, -1);
+    ExpectOk(kPlateauSettingsDialogId,
+             [](sim::DialogDriver& d) { d.Type(ItemNamed(d, "level"), 105.0); });
+    DiggingCls editing;
+    ASSERT_EQ(editing.EditSelected(selected), 0);
+    const auto raised = host.Models().SurfaceOf(terrain.header.guid);
+    ASSERT_TRUE(raised);
+    EXPECT_FALSE(raised == graded) << "the raised plateau took the old surface";
+}
+
 TEST_F(DiggingClsTest, EditingAndUpdatingFromThe3DWindowComeBackToIt)
 {
     const API_Element fill = Fill({{40, 40}, {90, 40}, {90, 80}, {40, 80}});
