@@ -2,9 +2,10 @@
 # earthwork-scale.sh CPU [ROUNDS] [SIZES] - the survey job of
 # samples/survey.scenario through the host program on the first 10,000,
 # 100,000 and 1,000,000 points of the shared performance inputs (pts_1m.xyz),
-# then six readouts, a plateau of 300 x 250 m placed in the site's middle,
-# six readouts more and a road of three legs placed beside it: each step's
-# time and the process's peak memory from the host's own --times lines.
+# then six readouts and a report, a plateau of 300 x 250 m placed in the
+# site's middle, six readouts more, a road of three legs placed beside it
+# and a report again: each step's time and the process's peak memory from
+# the host's own --times lines.
 # The rounds take the builds in turns on one pinned CPU, so that each meets
 # the same load; each figure is the best of the rounds, the readouts' the
 # median of each round's best. The growth of each step from one size to the
@@ -52,6 +53,7 @@ scenario() {
          { print } /^click input-palette contour-lines/ { exit }' "$repo/samples/survey.scenario"
     printf '%s' "$clicks"
     cat <<'EOF'
+report
 click main-palette earthmoving
 click earthmoving-palette hatch
 draw 599400 6643400 599700 6643400 599700 6643650 599400 6643650
@@ -66,6 +68,7 @@ draw 598500 6642500 599000 6642560 599450 6642800 599700 6642850
 shift-click mesh 1
 answer road-settings type width 8 click road-centred type id "MAIN ROAD" click ok
 click earthmoving-palette road
+report
 release
 EOF
   } > "$folder/job.scenario"
@@ -87,6 +90,7 @@ play() {
         else if (c ~ /plateau$/) { step = "plateau"; placed = 1 }
         else if (c ~ /road$/) step = "road"
         else if (c ~ /show-coordinates/) step = placed ? "click-after" : "click-before"
+        else if (c ~ /^report/) step = placed ? "report-after" : "report-before"
         if (step != "") print step, $4, $7
       }'
 }
@@ -120,13 +124,21 @@ awk -v hostList="$hosts" -v sizeList="$sizes" '
       m = median(clicks[kr])
       if (!(key in best) || m < best[key]) best[key] = m
     }
-    printf "%-40s %9s %9s %9s %9s %9s %11s %11s %9s %9s\n", "build", "points", "import s", "terrain s",
-           "plateau s", "road s", "click ms b", "click ms a", "job MB", "end MB"
+    printf "%-40s %9s %9s %9s %9s %9s %11s %11s %12s %12s %9s %9s\n", "build", "points", "import s",
+           "terrain s", "plateau s", "road s", "click ms b", "click ms a", "report ms b",
+           "report ms a", "job MB", "end MB"
     for (i = 1; i <= nb; ++i) for (j = 1; j <= ns; ++j) {
       b = builds[i]; n = sizes[j]
-      printf "%-40s %9d %9.3f %9.3f %9.3f %9.3f %11.3f %11.3f %9.1f %9.1f\n", b, n,
+      printf "%-40s %9d %9.3f %9.3f %9.3f %9.3f %11.3f %11.3f %12.3f %12.3f %9.1f %9.1f\n", b, n,
              best[b, n, "import"], best[b, n, "terrain"], best[b, n, "plateau"], best[b, n, "road"],
-             1000 * best[b, n, "click-before"], 1000 * best[b, n, "click-after"], job[b, n], end[b, n]
+             1000 * best[b, n, "click-before"], 1000 * best[b, n, "click-after"],
+             1000 * best[b, n, "report-before"], 1000 * best[b, n, "report-after"], job[b, n], end[b, n]
+    }
+    print "\nreport after the earthworks / before them:"
+    for (i = 1; i <= nb; ++i) for (j = 1; j <= ns; ++j) {
+      b = builds[i]; n = sizes[j]
+      if (best[b, n, "report-before"] > 0)
+        printf "%-40s %9d x%.2f\n", b, n, best[b, n, "report-after"] / best[b, n, "report-before"]
     }
     print "\ngrowth from each size to the next:"
     for (i = 1; i <= nb; ++i) for (j = 2; j <= ns; ++j) {
