@@ -28,8 +28,8 @@
 #   LV_BENCH_HOSTS  the two builds, separated by spaces: folders with lvhost,
 #                   Lomvandor.so and VRN_Library, each optionally followed
 #                   by =SAMPLES, its scenarios' folder (default: samples
-#                   beside the build's folder). Default: /work/base/build and
-#                   build in the repository.
+#                   beside the build's folder), e.g. an older build first
+#                   and build in the repository second.
 #   LV_COLD_PAUSE   the pause before each cold process, in seconds
 set -uo pipefail
 
@@ -40,8 +40,7 @@ fi
 cpu="$1"
 rounds="${2:-3}"
 scenarios="${3:-road road-edit railway plateau}"
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-hosts="${LV_BENCH_HOSTS:-/work/base/build $repo/build}"
+hosts="${LV_BENCH_HOSTS:-}"
 pause="${LV_COLD_PAUSE:-3}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -59,7 +58,7 @@ for entry in $hosts; do
   folders+=("$samples")
 done
 if [ "${#builds[@]}" -ne 2 ]; then
-  echo "LV_BENCH_HOSTS names ${#builds[@]} builds, not two" >&2
+  echo "LV_BENCH_HOSTS names ${#builds[@]} builds, not the two to compare" >&2
   exit 2
 fi
 
