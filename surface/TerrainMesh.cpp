@@ -457,13 +457,11 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
     std::vector<bool> matched(size_t(std::max(n, 0)), false);
     const VertexColumn column(outline, kCoincide);
 
-    // Which points lie inside, then the list the build reads filled at its
-    // size: grown by doubling, or copied in from a list of their own, a
-    // million points would go through fresh memory again.
-    std::vector<unsigned char> inside(hotspots.size(), 0);
-    Int32 innerCount = 0;
-    for (size_t h = 0; h < hotspots.size(); ++h) {
-        const SurveyHotspot& hotspot = hotspots[h];
+    // Sized once: grown by doubling, a million points would be copied
+    // through fresh memory again and again.
+    std::vector<API_Coord3D> inner;
+    inner.reserve(hotspots.size());
+    for (const SurveyHotspot& hotspot : hotspots) {
         if (!hotspot.shown || !hotspot.surveyPoint) continue;
         const API_Coord3D& point = hotspot.point;
         const API_Coord p{point.x, point.y};
@@ -481,17 +479,9 @@ bool MatchOutlineWithSurveyPoints(TerrainSettings& settings,
             }
             continue;
         }
-        if (index.Holds(p)) {
-            inside[h] = 1;
-            ++innerCount;
-        }
+        if (index.Holds(p)) inner.push_back(point);
     }
-    TQ_List<API_Coord3D>& inner = settings.innerPoints;
-    if (innerCount > 0 && inner.Resize(innerCount, false)) {
-        API_Coord3D* next = inner.Data();
-        for (size_t h = 0; h < hotspots.size(); ++h)
-            if (inside[h] != 0) *next++ = hotspots[h].point;
-    }
+    AssignList(settings.innerPoints, inner);
     for (Int32 j = 0; j + 1 < n; ++j)
         if (!matched[size_t(j)]) {
             if (cornerWithoutPoint != nullptr) *cornerWithoutPoint = true;
