@@ -2,10 +2,11 @@
 # earthwork-scale.sh CPU [ROUNDS] [SIZES] - the survey job of
 # samples/survey.scenario through the host program on the first 10,000,
 # 100,000 and 1,000,000 points of the shared performance inputs (pts_1m.xyz),
-# then six readouts, a plateau of 300 x 250 m placed in the site's middle,
-# six readouts more and a road of three legs placed beside it, moved 10 m,
-# the Data update that follows and Calculate: each step's time and the
-# process's peak memory from the host's own --times lines.
+# then six readouts and a report, a plateau of 300 x 250 m placed in the
+# site's middle, six readouts more, a road of three legs placed beside it, a
+# report again, the road moved 10 m, the Data update that follows and
+# Calculate: each step's time and the process's peak memory from the host's
+# own --times lines.
 # The rounds take the builds in turns on one pinned CPU, so that each meets
 # the same load; each figure is the best of the rounds, the readouts' the
 # median of each round's best. The growth of each step from one size to the
@@ -53,6 +54,7 @@ scenario() {
          { print } /^click input-palette contour-lines/ { exit }' "$repo/samples/survey.scenario"
     printf '%s' "$clicks"
     cat <<'EOF'
+report
 click main-palette earthmoving
 click earthmoving-palette hatch
 draw 599400 6643400 599700 6643400 599700 6643650 599400 6643650
@@ -67,6 +69,7 @@ draw 598500 6642500 599000 6642560 599450 6642800 599700 6642850
 shift-click mesh 1
 answer road-settings type width 8 click road-centred type id "MAIN ROAD" click ok
 click earthmoving-palette road
+report
 select object 6
 drag 10 0
 deselect
@@ -97,6 +100,7 @@ play() {
         else if (c ~ /data-update/) step = "update"
         else if (c ~ /calculate$/) step = "calculate"
         else if (c ~ /show-coordinates/) step = placed ? "click-after" : "click-before"
+        else if (c ~ /^report/) step = placed ? "report-after" : "report-before"
         if (step != "") print step, $4, $7
       }'
 }
@@ -131,16 +135,23 @@ awk -v hostList="$hosts" -v sizeList="$sizes" '
       m = median(clicks[kr])
       if (!(key in best) || m < best[key]) best[key] = m
     }
-    printf "%-28s %8s %8s %8s %9s %8s %8s %9s %10s %10s %7s %7s %7s %7s\n", "build", "points", "import s",
-           "terrain s", "plateau s", "road s", "update s", "calc s", "click ms b", "click ms a", "job MB",
-           "road MB", "end MB", "+MB"
+    printf "%-28s %8s %8s %8s %9s %8s %8s %9s %10s %10s %11s %11s %7s %7s %7s %7s\n", "build", "points",
+           "import s", "terrain s", "plateau s", "road s", "update s", "calc s", "click ms b", "click ms a",
+           "report ms b", "report ms a", "job MB", "road MB", "end MB", "+MB"
     for (i = 1; i <= nb; ++i) for (j = 1; j <= ns; ++j) {
       b = builds[i]; n = sizes[j]
-      printf "%-28s %8d %8.3f %9.3f %9.3f %8.3f %8.3f %9.3f %10.3f %10.3f %7.1f %7.1f %7.1f %7.1f\n", b, n,
+      printf "%-28s %8d %8.3f %9.3f %9.3f %8.3f %8.3f %9.3f %10.3f %10.3f %11.3f %11.3f %7.1f %7.1f %7.1f %7.1f\n", b, n,
              best[b, n, "import"], best[b, n, "terrain"], best[b, n, "plateau"], best[b, n, "road"],
              best[b, n, "update"], best[b, n, "calculate"],
-             1000 * best[b, n, "click-before"], 1000 * best[b, n, "click-after"], job[b, n], road[b, n],
+             1000 * best[b, n, "click-before"], 1000 * best[b, n, "click-after"],
+             1000 * best[b, n, "report-before"], 1000 * best[b, n, "report-after"], job[b, n], road[b, n],
              end[b, n], road[b, n] - job[b, n]
+    }
+    print "\nreport after the earthworks / before them (goal at most x1.2):"
+    for (i = 1; i <= nb; ++i) for (j = 1; j <= ns; ++j) {
+      b = builds[i]; n = sizes[j]
+      if (best[b, n, "report-before"] > 0)
+        printf "%-28s %8d x%.2f\n", b, n, best[b, n, "report-after"] / best[b, n, "report-before"]
     }
     print "\ngrowth from each size to the next (goals: plateau at most x2 from 100,000 to"
     print "1,000,000 points; the road: placing, update and calculation at most x1.5 each):"

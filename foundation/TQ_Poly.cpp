@@ -1,5 +1,6 @@
 #include "foundation/TQ_Poly.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -458,6 +459,76 @@ Int32 TQ_Poly::ClassifyPointOnEdges(const API_Coord& point, const Int32* edgeNum
             return 0;
     }
     return inside ? 1 : -1;
+}
+
+void TQ_PolyStripes::Clear()
+{
+    stripes = 0;
+    start.clear();
+    edges.clear();
+}
+
+Int32 TQ_PolyStripes::StripeOf(double y) const
+{
+    return std::clamp(Int32(std::floor((y - y0) / stripeHeight)), 0, stripes - 1);
+}
+
+void TQ_PolyStripes::Build(const TQ_Poly& polygon, double yLow, double yHigh, Int32 minStripes,
+                           double widen)
+{
+    Clear();
+    const Int32 walked = polygon.WalkedEdgeCount();
+    const auto range = [&](Int32 k) {
+        const double a = polygon.vertices[k - 1].y, b = polygon.vertices[k % walked].y;
+        return std::pair{std::fmin(a, b) - widen, std::fmax(a, b) + widen};
+    };
+    // As many stripes as edges, fewer when tall edges would be listed in
+    // too many of them.
+    double reach = 0.0;
+    for (Int32 k = 1; k <= walked; ++k) {
+        if (!std::isfinite(polygon.vertices[k - 1].y)) return;
+        const auto [low, high] = range(k);
+        reach += high - low;
+    }
+    const double height = yHigh - yLow;
+    if (walked == 0 || !(height > 0.0) || !std::isfinite(height)) return;
+    double wanted = double(walked);
+    if (reach > 0.0) wanted = std::min(wanted, 8.0 * walked * height / reach);
+    stripes = Int32(std::clamp(wanted, double(std::max(minStripes, 1)), double(1 << 22)));
+    y0 = yLow;
+    stripeHeight = height / stripes;
+    // Counted first, then filled: one flat list.
+    start.assign(size_t(stripes) + 1, 0);
+    const auto each = [&](auto&& visit) {
+        for (Int32 k = 1; k <= walked; ++k) {
+            const auto [low, high] = range(k);
+            // A stripe either side as well, whatever the rounding of StripeOf.
+            const Int32 r0 = std::max(StripeOf(low) - 1, 0);
+            const Int32 r1 = std::min(StripeOf(high) + 1, stripes - 1);
+            for (Int32 r = r0; r <= r1; ++r)
+                if (low <= Top(r) && high >= Bottom(r)) visit(r, k);
+        }
+    };
+    each([&](Int32 r, Int32) { ++start[size_t(r) + 1]; });
+    for (size_t r = 0; r < size_t(stripes); ++r) start[r + 1] += start[r];
+    edges.resize(start.back());
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    each([&](Int32 r, Int32 k) { edges[next[size_t(r)]++] = k; });
+}
+
+Int32 TQ_PolyStripes::Classify(const TQ_Poly& polygon, const API_Coord& point,
+                               double tolerance) const
+{
+    if (stripes > 0 && point.y >= Bottom(0) && point.y <= Top(stripes - 1)) {
+        const Int32 stripe = StripeOf(point.y);
+        if (point.y >= Bottom(stripe) && point.y <= Top(stripe)) {
+            const size_t first = start[size_t(stripe)];
+            return polygon.ClassifyPointOnEdges(point, edges.data() + first,
+                                                Int32(start[size_t(stripe) + 1] - first),
+                                                tolerance);
+        }
+    }
+    return polygon.ClassifyPoint(point, nullptr, tolerance);
 }
 
 Int32 TQ_Poly::ClassifyPoly(const TQ_Poly& other, double tolerance, bool* touch) const

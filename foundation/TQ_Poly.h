@@ -10,6 +10,8 @@
 #include "GSRoot.h"
 #include "foundation/TQ_List.h"
 
+#include <vector>
+
 // The arc of one edge. Every arc this module builds is circular: rx == ry,
 // circleMark 1.0, rotation 0. The arc runs from startAngle to endAngle; end
 // above start is counter-clockwise, and the sweep may exceed a full turn.
@@ -192,6 +194,33 @@ public:
 
 private:
     double EdgeTerm(Int32 edge) const;
+};
+
+// A polygon's edges by horizontal stripe: a point test walks the edges of
+// its point's stripe, not all of them, and answers as ClassifyPoint does.
+// Built over one state of the polygon: a change to it needs a new build.
+class TQ_PolyStripes {
+public:
+    // Lists the edges over y0 to y1 in at least minStripes stripes, each
+    // edge in every stripe its y range widened by `widen` meets. The tests
+    // then hold for tolerances up to half of widen. A vertex without a
+    // finite y leaves nothing listed.
+    void Build(const TQ_Poly& polygon, double y0, double y1, Int32 minStripes, double widen);
+    void Clear();
+    // polygon.ClassifyPoint(point, nullptr, tolerance) for the polygon it
+    // was built over: from the point's stripe when it lies in one.
+    Int32 Classify(const TQ_Poly& polygon, const API_Coord& point, double tolerance) const;
+
+private:
+    Int32 StripeOf(double y) const;
+    double Bottom(Int32 stripe) const { return y0 + stripe * stripeHeight; }
+    double Top(Int32 stripe) const { return y0 + (stripe + 1) * stripeHeight; }
+
+    double y0 = 0.0;
+    double stripeHeight = 0.0;
+    Int32 stripes = 0;
+    std::vector<size_t> start;  // by stripe, then the end
+    std::vector<Int32> edges;   // edge numbers k, as ClassifyPointOnEdges takes them
 };
 
 // A polygon with holes: the outer contour first, then its holes.

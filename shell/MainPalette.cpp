@@ -85,13 +85,51 @@ void KeepOperatorLayer()
 
 // The inside test of the readout: arcs count as their chords, the boundary
 // is outside.
-bool InsideOutline(const TQ_Poly& outline, const API_Coord& point)
+bool InsideOutline(const CToolsPlt::ReadoutShape& shape, const API_Coord& point)
 {
-    if (!outline.IsClosed()) return false;
-    TQ_Poly flat;
-    if (!outline.FlattenArcs(flat, 36, 0.001)) return false;
     // The outline's own vertices and edges have a height too.
-    return flat.ClassifyPoint(point, nullptr, kCoincide) >= 0;
+    return shape.lent && shape.closed && shape.stripes.Classify(shape.flat, point, kCoincide) >= 0;
+}
+
+void SwapPolygons(TQ_Poly& a, TQ_Poly& b)
+{
+    a.vertices.Swap(b.vertices);
+    a.arcs.Swap(b.arcs);
+    a.edges.Swap(b.edges);
+    std::swap(a.clockwise, b.clockwise);
+}
+
+// The readout's outline empty, the one read kept aside.
+void ParkReadoutOutline(CToolsPlt& palette)
+{
+    CToolsPlt::ReadoutShape& shape = palette.readoutShape;
+    if (shape.lent) SwapPolygons(palette.readoutOutline, shape.outline);
+    shape.lent = false;
+    palette.readoutOutline.Clear();
+}
+
+// The terrain's outline in readoutOutline, read anew only when the terrain
+// changed since; false when it cannot be read.
+bool LendReadoutOutline(CToolsPlt& palette, const API_Elem_Head& terrain)
+{
+    CToolsPlt::ReadoutShape& shape = palette.readoutShape;
+    if (!shape.read || !(shape.guid == terrain.guid) || shape.stamp != terrain.stamp) {
+        shape.read = false;
+        if (!shape.outline.SetFromElement(terrain, 0)) return false;
+        shape.closed = shape.outline.IsClosed() && shape.outline.FlattenArcs(shape.flat, 36, 0.001);
+        shape.stripes.Clear();
+        if (shape.closed) {
+            const TQ_Box box = shape.flat.BoundingBox();
+            constexpr double kWiden = 4 * kCoincide;
+            shape.stripes.Build(shape.flat, box.ymin - kWiden, box.ymax + kWiden, 1, kWiden);
+        }
+        shape.guid = terrain.guid;
+        shape.stamp = terrain.stamp;
+        shape.read = true;
+    }
+    SwapPolygons(palette.readoutOutline, shape.outline);
+    shape.lent = true;
+    return true;
 }
 
 void ShowZeroReadout(CToolsPlt& palette)
@@ -390,7 +428,7 @@ void ClearReadoutTerrain(CToolsPlt& palette)
     palette.readoutZRange[0] = 0.0;
     palette.readoutZRange[1] = 0.0;
     palette.readoutValid = 0;
-    palette.readoutOutline.Clear();
+    ParkReadoutOutline(palette);
 }
 
 void ResetInputInfoWindow(CToolsPlt& palette)
@@ -402,10 +440,15 @@ void ResetInputInfoWindow(CToolsPlt& palette)
     ShowZeroReadout(palette);
 }
 
+void ForgetReadoutShape(CToolsPlt& palette)
+{
+    palette.readoutShape.read = false;
+}
+
 void FindTerrainForReadout(CToolsPlt& palette)
 {
     palette.readoutValid = 0;
-    palette.readoutOutline.Clear();
+    ParkReadoutOutline(palette);
     if (FrontWindowType() != APIWind_FloorPlan) return;
     TQ_List<API_Element> terrains;
     CollectTaggedElements(TagKind::TerrainMesh, API_MeshID, false, terrains);
@@ -415,7 +458,7 @@ void FindTerrainForReadout(CToolsPlt& palette)
     API_StoryCmdType story{API_StoryCmd_GoTo, terrain.header.story};
     if (HostEnvironment(APIEnv_ChangeStory, &story) != NoError) palette.readoutValid = 0;
     if (!StoreReadoutTerrain(palette, terrain)) palette.readoutValid = 0;
-    if (!palette.readoutOutline.SetFromElement(terrain.header, 0)) palette.readoutValid = 0;
+    if (!LendReadoutOutline(palette, terrain.header)) palette.readoutValid = 0;
 }
 
 bool StoreReadoutTerrain(CToolsPlt& palette, const API_Element& element)
@@ -482,7 +525,7 @@ static void ShowReadout(const API_CursorPos* cursor)
     API_Coord3D shown = cursor->position;
     const API_Coord plan{shown.x, shown.y};
     double z = 0.0;
-    if (palette.readoutValid && InsideOutline(palette.readoutOutline, plan)) {
+    if (palette.readoutValid && InsideOutline(palette.readoutShape, plan)) {
         // Over the terrain the cursor's own z would be a made-up height.
         if (!ProbeReadoutHeight(palette, plan, z)) {
             ShowReadoutCoordinates(palette, shown);

@@ -60,6 +60,20 @@ public:
     double readoutZRange[2];
     unsigned char readoutValid;
     TQ_Poly readoutOutline;
+    // The outline as last read, with its inside test, kept while the
+    // terrain stays as it was (its GUID and stamp): in a large survey the
+    // outline has many vertices, which a click then neither reads again
+    // nor walks all of. While found, the outline is readoutOutline's.
+    struct ReadoutShape {
+        API_Guid guid{};
+        UInt64 stamp = 0;
+        bool read = false;
+        bool lent = false;    // its outline is in readoutOutline
+        bool closed = false;  // the inside test has a polygon: flat
+        TQ_Poly outline;
+        TQ_Poly flat;  // arcs as chords
+        TQ_PolyStripes stripes;
+    } readoutShape;
 
     // Which buttons may be used; changed only by Refresh, except
     // paletteEnabled, which is the last value given to Enable.
@@ -82,6 +96,9 @@ void ShowAboutBox();
 void ResetInputInfoWindow(CToolsPlt& palette);
 // Empties the readout's terrain record and box.
 void ClearReadoutTerrain(CToolsPlt& palette);
+// Another project's terrain may come with the GUID and stamp of this one's:
+// the next readout reads its outline anew.
+void ForgetReadoutShape(CToolsPlt& palette);
 // Finds the first terrain of the floor plan for the readout.
 void FindTerrainForReadout(CToolsPlt& palette);
 // Stores the terrain, its box and z range; true when its tag was read.

@@ -101,12 +101,14 @@ TQ_String OffsetText()
 void OnNewProject()
 {
     ForgetConstraintLineChanges();
+    if (gPalette.IsBuilt()) ForgetReadoutShape(*gPalette);
     OnProjectNewOrOpen(*gAppData);
 }
 
 void OnOpenProject()
 {
     ForgetConstraintLineChanges();
+    if (gPalette.IsBuilt()) ForgetReadoutShape(*gPalette);
     OnProjectNewOrOpen(*gAppData);
     ReadProjectOffset();
 }

@@ -221,13 +221,7 @@ public:
         // stripe's. Stripes are finer than the cell rows where that keeps the
         // lists short: a long run of the outline along a row would otherwise
         // be walked by every test in that row.
-        const Int32 walked = polygon.WalkedEdgeCount();
-        stripesHoldAll = true;
-        for (Int32 k = 1; k <= walked && stripesHoldAll; ++k) {
-            const double ay = polygon.vertices[k - 1].y, by = polygon.vertices[k % walked].y;
-            stripesHoldAll = std::isfinite(ay) && std::isfinite(by);
-        }
-        if (stripesHoldAll) BuildStripes(walked);
+        stripes.Build(polygon, y0, y1, ny, 4 * kCoincide);
         indexed = true;
     }
 
@@ -253,14 +247,7 @@ public:
         const Int64 c = CellOf(p);
         if (c < 0) return false;
         if (cellClass[size_t(c)] != kNear) return cellClass[size_t(c)] == 1;
-        const Int32 stripe = stripesHoldAll ? StripeOf(p.y) : -1;
-        if (stripe >= 0 && p.y >= StripeBottom(stripe) && p.y <= StripeTop(stripe)) {
-            const size_t first = stripeStart[size_t(stripe)];
-            const size_t count = stripeStart[size_t(stripe) + 1] - first;
-            return polygon.ClassifyPointOnEdges(p, stripeEdges.data() + first, Int32(count),
-                                                kCoincide) == 1;
-        }
-        return polygon.ClassifyPoint(p, nullptr, kCoincide) == 1;
+        return stripes.Classify(polygon, p, kCoincide) == 1;
     }
 
     bool Holds(const API_Coord& p) const
@@ -299,55 +286,6 @@ private:
     {
         return std::clamp(Int32(std::floor((y - y0) / cell)), 0, ny - 1);
     }
-    Int32 StripeOf(double y) const
-    {
-        return std::clamp(Int32(std::floor((y - y0) / stripeHeight)), 0, stripes - 1);
-    }
-    double StripeBottom(Int32 stripe) const { return y0 + stripe * stripeHeight; }
-    double StripeTop(Int32 stripe) const { return y0 + (stripe + 1) * stripeHeight; }
-    // The edges' widened y ranges, from edge 1.
-    std::pair<double, double> EdgeRange(Int32 k, Int32 walked) const
-    {
-        const API_Coord& a = polygon.vertices[k - 1];
-        const API_Coord& b = polygon.vertices[k % walked];
-        return {std::fmin(a.y, b.y) - 4 * kCoincide, std::fmax(a.y, b.y) + 4 * kCoincide};
-    }
-    void BuildStripes(Int32 walked)
-    {
-        // As many stripes as edges, fewer when tall edges would be listed in
-        // too many of them, never fewer than the cell rows.
-        double reach = 0.0;
-        for (Int32 k = 1; k <= walked; ++k) {
-            const auto [low, high] = EdgeRange(k, walked);
-            reach += high - low;
-        }
-        const double height = y1 - y0;
-        double wanted = std::max(1.0, double(walked));
-        if (reach > 0.0) wanted = std::min(wanted, 8.0 * walked * height / reach);
-        stripes = Int32(std::clamp(wanted, double(ny), double(1 << 22)));
-        stripeHeight = height / stripes;
-        if (!(stripeHeight > 0.0)) {
-            stripes = ny;
-            stripeHeight = cell;
-        }
-        // Counted first, then filled: one flat list.
-        stripeStart.assign(size_t(stripes) + 1, 0);
-        const auto each = [&](auto&& visit) {
-            for (Int32 k = 1; k <= walked; ++k) {
-                const auto [low, high] = EdgeRange(k, walked);
-                // A stripe either side as well, whatever the rounding of StripeOf.
-                const Int32 r0 = std::max(StripeOf(low) - 1, 0);
-                const Int32 r1 = std::min(StripeOf(high) + 1, stripes - 1);
-                for (Int32 r = r0; r <= r1; ++r)
-                    if (low <= StripeTop(r) && high >= StripeBottom(r)) visit(r, k);
-            }
-        };
-        each([&](Int32 r, Int32) { ++stripeStart[size_t(r) + 1]; });
-        for (size_t r = 0; r < size_t(stripes); ++r) stripeStart[r + 1] += stripeStart[r];
-        stripeEdges.resize(stripeStart.back());
-        std::vector<size_t> next(stripeStart.begin(), stripeStart.end() - 1);
-        each([&](Int32 r, Int32 k) { stripeEdges[next[size_t(r)]++] = k; });
-    }
     Int64 CellOf(const API_Coord& p) const
     {
         if (!(p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)) return -1;
@@ -364,11 +302,7 @@ private:
     // test reads this short array before the cell's edge list.
     static constexpr signed char kNear = 3;
     std::vector<signed char> cellClass;
-    Int32 stripes = 0;
-    double stripeHeight = 0;
-    std::vector<size_t> stripeStart;  // by stripe, then the end
-    std::vector<Int32> stripeEdges;
-    bool stripesHoldAll = false;
+    TQ_PolyStripes stripes;
 };
 
 // The elements of the type that pass the filter flags 2 and 4.

@@ -297,6 +297,61 @@ TEST_F(TQ_PolyTest, ClassifyPoint)
     EXPECT_EQ(square.ClassifyPoint({5, 5}, nullptr, Tol), 1);
 }
 
+// The stripes answer as the walk over every edge: star-shaped polygons on
+// a coarse grid far from the origin (level edges, repeated heights, points
+// on vertices and edges and just off them), drawn by a seeded generator;
+// every fourth one a few tolerances wide in stripes far thinner than them.
+TEST_F(TQ_PolyTest, StripesClassifyAsEveryEdge)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double nudges[] = {0.0, 0.5 * Tol, -0.5 * Tol, 1.5 * Tol, -1.5 * Tol, 3 * Tol};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const int n = 3 + int(unit(random) * 150);
+        const bool tiny = round % 4 == 3;
+        const double x0 = 600000, y0 = 6642000;
+        const double scale = tiny ? 1e-6 : 1.0, step = tiny ? Tol / 4 : round % 3 == 0 ? 0.25 : 1e-3;
+        TQ_Poly poly;
+        for (int i = 0; i < n; ++i) {
+            const double angle = 2 * Pi * (i + 0.8 * unit(random)) / n;
+            const double radius = (20 + 80 * unit(random)) * scale;
+            const double x = x0 + std::round(radius * std::cos(angle) / step) * step;
+            const double y = y0 + std::round(radius * std::sin(angle) / step) * step;
+            poly.vertices.Insert(API_Coord{x, y}, -1);
+            poly.edges.Insert(TQ_Poly::Straight, -1);
+        }
+        const TQ_Box box = poly.BoundingBox();
+        TQ_PolyStripes stripes;
+        stripes.Build(poly, box.ymin - 4 * Tol, box.ymax + 4 * Tol, tiny ? 1 << 12 : 1 + round % 5,
+                      4 * Tol);
+        std::vector<API_Coord> points;
+        const double off = 5 * scale;
+        for (int i = 0; i < 200; ++i)
+            points.push_back({box.xmin - off + (box.xmax - box.xmin + 2 * off) * unit(random),
+                              box.ymin - off + (box.ymax - box.ymin + 2 * off) * unit(random)});
+        for (int i = 0; i < n; ++i) {
+            const API_Coord a = poly.vertices[i], b = poly.vertices[(i + 1) % n];
+            for (const double dy : nudges) {
+                points.push_back({a.x, a.y + dy});
+                points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2 + dy});
+                points.push_back({a.x - 3 * scale, a.y + dy});
+            }
+        }
+        for (const API_Coord& p : points)
+            ASSERT_EQ(stripes.Classify(poly, p, Tol), poly.ClassifyPoint(p, nullptr, Tol))
+                << p.x - x0 << " " << p.y - y0;
+    }
+    // Unbuilt, or over a polygon without finite heights, every edge is walked.
+    const TQ_Poly square = Straight({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    TQ_PolyStripes unbuilt;
+    EXPECT_EQ(unbuilt.Classify(square, {5, 5}, Tol), 1);
+    TQ_Poly broken = Straight({{0, 0}, {0, NAN}, {10, 10}, {10, 0}});
+    TQ_PolyStripes stripes;
+    stripes.Build(broken, -1, 11, 1, 4 * Tol);
+    EXPECT_EQ(stripes.Classify(broken, {8, 5}, Tol), broken.ClassifyPoint({8, 5}, nullptr, Tol));
+}
+
 TEST_F(TQ_PolyTest, ClassifyPoly)
 {
     const TQ_Poly big = Straight({{0, 0}, {0, 10}, {10, 10}, {10, 0}});

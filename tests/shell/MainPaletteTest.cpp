@@ -18,6 +18,7 @@
 #include "SimInput.h"
 #include "SimInterface.h"
 #include "SimMenus.h"
+#include "SimNotify.h"
 #include "SimPalettes.h"
 #include "ToolRecorder.h"
 #include "foundation/Localization.h"
@@ -359,6 +360,38 @@ TEST_F(ReadoutTest, ShowsTheTerrainHeightOverTheTerrainOnTheFloorPlan)
     EXPECT_EQ(ReadoutAt({5, 5, 9})[2], "9.00");
     EXPECT_EQ(host.Mem().LiveHandles(), handles);
     EXPECT_EQ(host.Mem().LiveBlocks(), blocks);
+}
+
+// The outline read for one click is kept for the next while the terrain
+// stays as it was; once the terrain moved, or another project holds a
+// terrain of the same GUID and stamp, it is read again.
+TEST_F(ReadoutTest, ReadsTheOutlineAgainOnceTheTerrainChanged)
+{
+    MakeTerrain();
+    Open();
+    FindTerrainForReadout(*gPalette);
+    EXPECT_EQ(ReadoutAt({5, 5, 9})[2], "3.50");
+    ResetInputInfoWindow(*gPalette);
+    FindTerrainForReadout(*gPalette);
+    EXPECT_EQ(gPalette->readoutOutline.vertices.Count(), 4);
+    EXPECT_EQ(ReadoutAt({5, 5, 9})[2], "3.50");
+    EXPECT_EQ(ReadoutAt({15, 5, 9})[2], "9.00");
+
+    ResetInputInfoWindow(*gPalette);
+    ASSERT_EQ(host.Notify().Edit({terrain.header.guid}, sim::Notifications::Drag(10, 0)), NoError);
+    FindTerrainForReadout(*gPalette);
+    EXPECT_EQ(ReadoutAt({15, 5, 9})[2], "3.50");
+    EXPECT_EQ(ReadoutAt({5, 5, 9})[2], "9.00");
+
+    // The same GUID and stamp: only the project's change tells.
+    ResetInputInfoWindow(*gPalette);
+    gPalette->readoutShape.flat.vertices.Clear();
+    FindTerrainForReadout(*gPalette);
+    EXPECT_EQ(ReadoutAt({15, 5, 9})[2], "9.00");
+    ASSERT_TRUE(LoadAddonLibrary(host));
+    EXPECT_EQ(host.Notify().SendProjectEvent(APINotify_New), NoError);
+    FindTerrainForReadout(*gPalette);
+    EXPECT_EQ(ReadoutAt({15, 5, 9})[2], "3.50");
 }
 
 // An irregular survey in national coordinates: at every outline vertex,
