@@ -1507,17 +1507,23 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                         }
                     }
                     if (block > 1) cell(x, y, h, block, blockDivided, 0);
-                    // The plan's own change, near a step line weighed as
-                    // the oracle's is: a point there may fall on the step's
-                    // steep triangles or beside them.
+                    // The plan's own change, weighed at as many points as
+                    // the oracle's where the change bends or steps: near a
+                    // step a point may fall on the step's steep triangles or
+                    // beside them, and cells across a bend weighed at their
+                    // centres err by the bend's change of slope times the
+                    // cell's width squared over 24 a metre of it, one way
+                    // where the change turns up, the other where it turns
+                    // down: a ditch whose sides are weighed finely along
+                    // their step lines would keep its bottom's bends'.
                     const auto planAt = [&](double sg, double sp, double area) {
                         if (std::isnan(sg) || std::isnan(sp)) return;
                         o.planFill += std::max(0.0, sp - sg) * area;
                         o.planCut += std::max(0.0, sg - sp) * area;
                     };
-                    const bool stepNear = points[size_t(j) * n + i] == 8;
-                    if (stepNear)
-                        weigh(x, y, h, 8, false, [&](double sx, double sy, double area) {
+                    const int planPoints = points[size_t(j) * n + i];
+                    if (planPoints > 1)
+                        weigh(x, y, h, planPoints, false, [&](double sx, double sy, double area) {
                             planAt(groundSet.Z(sx, sy), gradedSet.Z(sx, sy), area);
                         });
                     if (std::isnan(g) || std::isnan(p)) {
@@ -1533,7 +1539,7 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     bool core = false;
                     const double z = apply(x, y, g, h * h, block > 1 ? -1 : 0, &changers, &core);
                     o.interacting = o.interacting || changers > 1;
-                    if (!stepNear) planAt(g, p, h * h);
+                    if (planPoints == 1) planAt(g, p, h * h);
                     double miss = std::abs(p - z);
                     if (miss <= kTolerance) continue;
                     // Beside an upright side the plan's triangles stand
@@ -2120,6 +2126,48 @@ TEST_F(GradedPropertyTest, OracleWeighsStepsWhereTheyLie)
     EXPECT_NEAR(w.Estimate(true, 0), want, 1e-7 * want);
     EXPECT_LT(w.Error(true, 0), 1e-7 * want);
     EXPECT_EQ(w.Estimate(false, 0), 0.0);
+}
+
+// A ditch of a drawn section, its sides steep, straight across a turned
+// yard of flat ground that it runs off at both ends: the plan drawn as its
+// section swept along gives the section's area times the yard's width, as
+// the oracle does. Its sides' tops lie on the oracle's step lines and are
+// weighed finely; the bends at its bottom must be too, or weighed at cell
+// centres they add 4 dm3 a metre.
+TEST_F(GradedPropertyTest, PlanOfADitchWeighsItsBottomsBends)
+{
+    const double turn = 0.37, c = std::cos(turn), s = std::sin(turn), along = 15, across = 10;
+    const auto at = [&](double a, double b, double z) {
+        return P3{a * c - b * s, a * s + b * c, z};
+    };
+    const auto quad = [&](PlanContours* plan, double b0, double b1, double z0, double z1) {
+        const P3 p[4] = {at(-along, b0, z0), at(along, b0, z0), at(along, b1, z1),
+                         at(-along, b1, z1)};
+        for (const auto& t : {std::array<int, 3>{0, 1, 2}, {0, 2, 3}})
+            plan->triangles.push_back({{p[t[0]].x, p[t[1]].x, p[t[2]].x},
+                                       {p[t[0]].y, p[t[1]].y, p[t[2]].y},
+                                       {p[t[0]].z, p[t[1]].z, p[t[2]].z}});
+    };
+    const std::vector<P2> section{{-1.3, 0}, {-1.1, -1}, {1.0, -0.9}, {1.5, 0}};
+    PlanContours ground, graded;
+    quad(&ground, -across, across, 100, 100);
+    quad(&graded, -across, section.front().x, 100, 100);
+    for (size_t k = 0; k + 1 < section.size(); ++k)
+        quad(&graded, section[k].x, section[k + 1].x, 100 + section[k].y, 100 + section[k + 1].y);
+    quad(&graded, section.back().x, across, 100, 100);
+    double area = 0;
+    for (size_t k = 0; k + 1 < section.size(); ++k)
+        area -= (section[k + 1].x - section[k].x) * (section[k].y + section[k + 1].y) / 2;
+    const double want = area * 2 * along;
+    const TriSet groundSet(ground, 0, 0, 8.0), gradedSet(graded, 0, 0, 8.0);
+    std::vector<std::unique_ptr<Body>> bodies;
+    bodies.push_back(std::make_unique<ProfileDitchBody>(
+        std::vector<P3>{at(-along - 5, 0, 100), at(along + 5, 0, 100)}, section));
+    const Walked w = Walk(groundSet, gradedSet, bodies, 0, 0);
+    std::printf("cut %.4f: plan %.4f, oracle %.4f\n", want, w.planCut, w.Estimate(false, 0));
+    EXPECT_NEAR(w.planCut, want, 0.02);
+    EXPECT_NEAR(w.planFill, 0.0, 1e-9);
+    EXPECT_NEAR(w.Estimate(false, 0), want, w.Error(false, 0) + 1e-3);
 }
 
 // On bumpy ground (heights on a 1 m grid) a platform and a road turning
