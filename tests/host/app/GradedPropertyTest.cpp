@@ -27,9 +27,10 @@
 // 0.01 m3) of the oracle's, give or take the oracle's own error, which its
 // 0.125 m cells and blocks of four of them tell (where the height bends,
 // steps or jumps between slopes both weigh at more points, cut along the
-// lines it steps across); the plan's own triangles against the
-// ground give the printed volumes within 0.05 % (or 0.5 m3: fill and cut
-// apart where no two links change one point, else their difference); and
+// lines and round the circles it steps across); the plan's own triangles
+// against the ground give the printed volumes within 0.05 % (or 0.5 m3:
+// fill and cut apart where no two links change one point, else their
+// difference); and
 // the contour lines of both plans follow their triangles, none inside a
 // level platform, no piece of them shorter than 1 mm (a dot).
 //
@@ -264,6 +265,27 @@ struct Part {
     bool end = false;  // a road's end line: no slope where it is nearest
 };
 
+struct Circle {
+    double x, y, r;
+    bool operator<(const Circle& o) const { return std::tie(x, y, r) < std::tie(o.x, o.y, o.r); }
+    bool operator==(const Circle& o) const { return x == o.x && y == o.y && r == o.r; }
+};
+
+// The points where a circle crosses a convex polygon's edges.
+void CircleCrossings(const Polygon& poly, const Circle& c, std::vector<P2>* out)
+{
+    out->clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const P2 &p = poly[i], &q = poly[(i + 1) % poly.size()];
+        const double dx = q.x - p.x, dy = q.y - p.y, fx = p.x - c.x, fy = p.y - c.y;
+        const double a = dx * dx + dy * dy, b = fx * dx + fy * dy,
+                     d = b * b - a * (fx * fx + fy * fy - c.r * c.r);
+        if (a == 0 || d < 0) continue;
+        for (const double t : {(-b - std::sqrt(d)) / a, (-b + std::sqrt(d)) / a})
+            if (t >= 0 && t < 1) out->push_back({p.x + t * dx, p.y + t * dy});
+    }
+}
+
 struct Segment {
     P3 a, b;
     const Part* part;
@@ -349,6 +371,11 @@ public:
     {
         for (size_t i : steps) lines->push_back({segments[i].a, segments[i].b});
     }
+
+    // The circles they may step across: an upright side round a path's end
+    // or the outer side of its turn, about the path's points (the whole
+    // circle, which is cut along harmlessly where no step lies).
+    virtual void StepCircles(std::vector<Circle>*) const {}
 
     // Whether the slopes from border segments a and b may meet in a jump:
     // two segments (not the core), even with an end in common, for across a
@@ -540,6 +567,28 @@ public:
         cutTan = rise;
     }
 
+    // Upright sides step up to the ground along both sides of each leg.
+    void StepLines(std::vector<std::array<P3, 2>>* lines) const override
+    {
+        if (rise > 0) return;
+        for (size_t i : candidates) {
+            const Segment& g = segments[i];
+            const double l = std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
+            if (l == 0) continue;
+            const double nx = -(g.b.y - g.a.y) / l * half, ny = (g.b.x - g.a.x) / l * half;
+            for (const double s : {-1.0, 1.0})
+                lines->push_back(
+                    {P3{g.a.x + s * nx, g.a.y + s * ny, 0}, P3{g.b.x + s * nx, g.b.y + s * ny, 0}});
+        }
+    }
+    void StepCircles(std::vector<Circle>* circles) const override
+    {
+        if (rise > 0 || half == 0) return;
+        for (size_t i : candidates)
+            for (const P3* p : {&segments[i].a, &segments[i].b})
+                circles->push_back({p->x, p->y, half});
+    }
+
 protected:
     bool Design(double, double, double*) const override { return false; }
     Surfaces Slope(double x, double y) const override
@@ -599,6 +648,13 @@ public:
             if (g.index + 2 == g.part->line.size())
                 lines->push_back({at(g.b, right), at(g.b, left)});
         }
+    }
+    void StepCircles(std::vector<Circle>* circles) const override
+    {
+        for (size_t i : candidates)
+            for (const P3* p : {&segments[i].a, &segments[i].b})
+                for (const double r : {-underside.front().x, underside.back().x})
+                    if (r > 0) circles->push_back({p->x, p->y, r});
     }
 
 protected:
@@ -1320,6 +1376,12 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
     // step's height times a fraction of the points' spacing along it.
     std::vector<std::array<P3, 2>> lines;
     std::vector<const std::array<P3, 2>*> nearLines;
+    // A circle it may step across cuts a square along the chord between
+    // the points where it crosses the square's edges, which strays from the
+    // arc by the square's width squared over eight radii.
+    std::vector<Circle> circles;
+    std::vector<const Circle*> nearCircles;
+    std::vector<P2> crossed;
     std::vector<Polygon> pieces, split;
     // Across a divide (where the border segment nearest a point changes,
     // and a slope may jump) each square is also cut along the chord
@@ -1353,6 +1415,9 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
         nearLines.clear();
         for (const auto& l : lines)
             if (PointToSegment(x, y, l[0], l[1], nullptr) <= size) nearLines.push_back(&l);
+        nearCircles.clear();
+        for (const Circle& c : circles)
+            if (std::abs(std::hypot(x - c.x, y - c.y) - c.r) <= size) nearCircles.push_back(&c);
         for (int i = 0; i < m; ++i)
             for (int j = 0; j < m; ++j) {
                 const double sx = x - size / 2 + i * step, sy = y - size / 2 + j * step;
@@ -1362,6 +1427,18 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     split.clear();
                     for (const Polygon& piece : pieces) SplitPolygon(piece, *l, &split);
                     pieces.swap(split);
+                }
+                for (const Circle* c : nearCircles) {
+                    CircleCrossings(
+                        {{sx, sy}, {sx + step, sy}, {sx + step, sy + step}, {sx, sy + step}}, *c,
+                        &crossed);
+                    for (size_t k = 0; k + 1 < crossed.size(); k += 2) {
+                        split.clear();
+                        const std::array<P3, 2> chord{P3{crossed[k].x, crossed[k].y, 0},
+                                                      P3{crossed[k + 1].x, crossed[k + 1].y, 0}};
+                        for (const Polygon& piece : pieces) SplitPolygon(piece, chord, &split);
+                        pieces.swap(split);
+                    }
                 }
                 if (divided) {
                     divide(pieces.size() == 1 ? pieces.front()
@@ -1408,9 +1485,11 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
             // An even count of cells a side, for the blocks.
             const int n = 2 * std::max(1, int(kTile / (acting.empty() ? 4 : 2) / fineCell + 0.5));
             const double h = kTile / n;
-            lines.clear();
+            lines.clear(), circles.clear();
             if (!acting.empty()) {
-                for (const Body* b : acting) b->StepLines(&lines);
+                for (const Body* b : acting) b->StepLines(&lines), b->StepCircles(&circles);
+                std::sort(circles.begin(), circles.end());
+                circles.erase(std::unique(circles.begin(), circles.end()), circles.end());
                 const Box near = tile.Grown(4 * h);
                 for (const auto& e : outline)
                     if (SegmentMeetsBox(e[0], e[1], near)) lines.push_back(e);
@@ -1418,6 +1497,8 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
             const auto nearStep = [&](double x, double y, double r) {
                 for (const auto& l : lines)
                     if (PointToSegment(x, y, l[0], l[1], nullptr) <= r) return true;
+                for (const Circle& c : circles)
+                    if (std::abs(std::hypot(x - c.x, y - c.y) - c.r) <= r) return true;
                 return false;
             };
             groundSet.Raster(gt, tx + h / 2, ty + h / 2, h, n, &gz);
@@ -2168,6 +2249,39 @@ TEST_F(GradedPropertyTest, PlanOfADitchWeighsItsBottomsBends)
     EXPECT_NEAR(w.planCut, want, 0.02);
     EXPECT_NEAR(w.planFill, 0.0, 1e-9);
     EXPECT_NEAR(w.Estimate(false, 0), want, w.Error(false, 0) + 1e-3);
+}
+
+// An upright-sided ditch on flat ground, one round end under a later
+// upright platform that fills over it: the ditch's cut and the platform's
+// fill step along the ditch's straight sides and round its ends, and come
+// out as the shapes' areas times their depths. Its ends' steps weighed at
+// points rather than cut along where they lie leave the cut 0.07 m3 off,
+// more than the oracle's error on its two cells tells.
+TEST_F(GradedPropertyTest, OracleWeighsAnUprightDitchsSidesAndEnds)
+{
+    PlanContours flat;
+    flat.triangles = {{{-300, 300, 300}, {-300, -300, 300}, {100, 100, 100}},
+                      {{-300, 300, -300}, {-300, 300, 300}, {100, 100, 100}}};
+    const TriSet ground(flat, 0, 0, 8.0);
+    const double turn = 0.41, c = std::cos(turn), s = std::sin(turn);
+    const auto at = [&](double a, double b) { return P2{a * c - b * s, a * s + b * c}; };
+    const double half = 1.2, depth = 0.9, length = 20;
+    std::vector<std::unique_ptr<Body>> bodies;
+    const P2 from = at(0, 0), to = at(length, 0);
+    bodies.push_back(std::make_unique<DitchBody>(
+        std::vector<P3>{{from.x, from.y, 100 - depth}, {to.x, to.y, 100 - depth}}, 2 * half,
+        2 * half, depth));
+    bodies.push_back(
+        std::make_unique<PlateauBody>(std::vector<P2>{at(15, -5), at(30, -5), at(30, 5), at(15, 5)},
+                                      101, 0, P2{0, 0}, P2{1, 0}, 90, 90));
+    const Walked w = Walk(ground, ground, bodies, 0, 0);
+    const double cut = (2 * half * length + kPi * half * half) * depth;
+    const double fill = 150 * 1 + (2 * half * (length - 15) + kPi * half * half / 2) * depth;
+    std::printf("cut %.4f / %.4f (%.4f, %.4f), fill %.4f / %.4f (%.4f, %.4f)\n", cut,
+                w.Estimate(false, 0), w.Volume(false, 0, 0), w.Volume(false, 1, 0), fill,
+                w.Estimate(true, 1), w.Volume(true, 0, 1), w.Volume(true, 1, 1));
+    EXPECT_NEAR(w.Estimate(false, 0), cut, w.Error(false, 0) + 1e-3);
+    EXPECT_NEAR(w.Estimate(true, 1), fill, w.Error(true, 1) + 1e-3);
 }
 
 // On bumpy ground (heights on a 1 m grid) a platform and a road turning
