@@ -21,9 +21,10 @@
 // ground down to the body's cut surface, a fill link up to its fill
 // surface. It is
 // evaluated on a grid of 0.125 m wherever a body can reach and 0.25 m
-// elsewhere, and the graded plan must lie within 1 cm of it everywhere (on
-// cores, on slopes, on the ground; within 1.6 cm of an upright side at any
-// height the step spans); the printed fill and cut within 0.02 % (at least
+// elsewhere, and of 2 mm within 3 cm of a road's end corners, and the
+// graded plan must lie within 1 cm of it everywhere (on cores, on slopes,
+// on the ground; within 1.6 cm of an upright side at any height the step
+// spans); the printed fill and cut within 0.02 % (at least
 // 0.01 m3) of the oracle's, give or take the oracle's own error, which its
 // 0.125 m cells and blocks of four of them tell (where the height bends,
 // steps or jumps between slopes both weigh at more points, cut along the
@@ -498,6 +499,12 @@ public:
     }
     // Points inside the ring that no deck triangle holds.
     mutable size_t gaps = 0;
+    // The corners of its end lines.
+    std::array<P2, 4> Corners() const
+    {
+        return {P2{ends[0][0].x, ends[0][0].y}, P2{ends[0][1].x, ends[0][1].y},
+                P2{ends[1][0].x, ends[1][0].y}, P2{ends[1][1].x, ends[1][1].y}};
+    }
 
     void StepLines(std::vector<std::array<P3, 2>>* lines) const override
     {
@@ -1312,6 +1319,26 @@ struct Walked {
     }
 };
 
+// Beside an upright side the plan's triangles stand steep: within 1.6 cm
+// of a step any height it spans, added to low and high. A step is a jump
+// between points 2 mm apart that no slope makes (none here rises more than
+// 5 in 1), however low; at(x, y) is the oracle's height (NaN off the
+// ground).
+template <class At>
+void StepSpan(double x, double y, const At& at, double* low, double* high)
+{
+    for (const auto& d :
+         {std::array<double, 2>{1, 0}, {0, 1}, {0.7071, 0.7071}, {0.7071, -0.7071}}) {
+        double before = NAN;
+        for (int s = -8; s <= 8; ++s) {
+            const double w = at(x + 0.002 * s * d[0], y + 0.002 * s * d[1]);
+            if (std::abs(w - before) > 0.012)
+                *low = std::min({*low, w, before}), *high = std::max({*high, w, before});
+            before = w;
+        }
+    }
+}
+
 // The oracle's cell where a body can reach (LV_GRADED_CELL, 0.125 m by
 // default), twice that elsewhere: a finer one tells whether a printed
 // volume or the oracle misses.
@@ -1623,32 +1650,16 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     if (planPoints == 1) planAt(g, p, h * h);
                     double miss = std::abs(p - z);
                     if (miss <= kTolerance) continue;
-                    // Beside an upright side the plan's triangles stand
-                    // steep: within 1.6 cm of a step any height it spans. A
-                    // step is a jump between points 2 mm apart that no slope
-                    // makes (none here rises more than 5 in 1), however low.
                     double low = z, high = z;
-                    for (const auto& d : {std::array<double, 2>{1, 0},
-                                          {0, 1},
-                                          {0.7071, 0.7071},
-                                          {0.7071, -0.7071}}) {
-                        double before = NAN;
-                        for (int s = -8; s <= 8; ++s) {
-                            const double sx = x + 0.002 * s * d[0], sy = y + 0.002 * s * d[1];
+                    StepSpan(
+                        x, y,
+                        [&](double sx, double sy) {
                             const double gd = groundSet.Z(sx, sy);
-                            if (std::isnan(gd)) {
-                                before = NAN;
-                                continue;
-                            }
                             int c = 0;
                             bool k = false;
-                            const double w = apply(sx, sy, gd, 0, -1, &c, &k);
-                            if (std::abs(w - before) > 0.012)
-                                low = std::min({low, w, before}),
-                                high = std::max({high, w, before});
-                            before = w;
-                        }
-                    }
+                            return std::isnan(gd) ? gd : apply(sx, sy, gd, 0, -1, &c, &k);
+                        },
+                        &low, &high);
                     miss = std::max({0.0, low - p, p - high});
                     if (miss <= kTolerance) continue;
                     const Place place = core ? kCore : z != g ? kSlope : kGround;
@@ -1694,6 +1705,63 @@ void Probe(const std::string& at, const TriSet& groundSet, const TriSet& gradedS
                     s.core ? " (core)" : "", z);
     }
     std::printf("  plan %.4f\n", gradedSet.Z(x, y));
+}
+
+// The plan against the oracle on a grid of 2 mm within 3 cm of each deck's
+// end corners, where an upright end meets the sides' slopes and the cells
+// of the walk rarely fall: the worst misses added to the outcome's.
+void CheckCorners(const TriSet& groundSet, const TriSet& gradedSet,
+                  const std::vector<std::unique_ptr<Body>>& bodies, double ox, double oy,
+                  Outcome* o)
+{
+    const auto oracle = [&](double x, double y, bool* core) {
+        double z = groundSet.Z(x, y);
+        if (std::isnan(z)) return z;
+        const Box spot{x - 0.05, y - 0.05, x + 0.05, y + 0.05};
+        *core = false;
+        for (const auto& b : bodies) {
+            if (!b->Prepare(spot, -1e9, 1e9)) continue;
+            const Surfaces s = b->At(x, y);
+            const double was = z;
+            if (b->cuts) z = std::min(z, s.cut);
+            if (b->fills) z = std::max(z, s.fill);
+            if (z != was) *core = s.core;
+        }
+        return z;
+    };
+    for (const auto& body : bodies) {
+        const auto* deck = dynamic_cast<const DeckBody*>(body.get());
+        if (deck == nullptr) continue;
+        for (const P2& c : deck->Corners())
+            for (int i = -15; i <= 15; ++i)
+                for (int j = -15; j <= 15; ++j) {
+                    const double x = c.x + 0.002 * i + 1e-4, y = c.y + 0.002 * j + 1e-4;
+                    bool core = false;
+                    const double z = oracle(x, y, &core), p = gradedSet.Z(x, y),
+                                 g = groundSet.Z(x, y);
+                    if (std::isnan(z) || std::isnan(p)) continue;
+                    if (std::abs(p - z) <= kTolerance) continue;
+                    double low = z, high = z;
+                    StepSpan(
+                        x, y,
+                        [&](double sx, double sy) {
+                            bool k = false;
+                            return oracle(sx, sy, &k);
+                        },
+                        &low, &high);
+                    const double miss = std::max({0.0, low - p, p - high});
+                    if (miss <= kTolerance) continue;
+                    const Place place = core ? kCore : z != g ? kSlope : kGround;
+                    if (miss > o->worst[place]) {
+                        o->worst[place] = miss;
+                        char text[200];
+                        std::snprintf(text, sizeof text,
+                                      "%.4f %.4f (by an end corner): plan %.3f, oracle %.3f",
+                                      x + ox, y + oy, p, z);
+                        o->where[place] = text;
+                    }
+                }
+    }
 }
 
 // The contour pieces that lie inside a level platform the graded terrain
@@ -1980,6 +2048,7 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     const Walked w = Walk(groundSet, gradedSet, bodies, ox, oy);
     for (int k = 0; k < kPlaces; ++k)
         o.worst[k] = w.worst[k], o.where[k] = w.where[k], o.area[k] = w.area[k];
+    CheckCorners(groundSet, gradedSet, bodies, ox, oy, &o);
     o.uncovered = w.uncovered;
     const double planFill = w.planFill, planCut = w.planCut;
     const bool interacting = w.interacting;
