@@ -21,15 +21,17 @@
 // ground down to the body's cut surface, a fill link up to its fill
 // surface. It is
 // evaluated on a grid of 0.125 m wherever a body can reach and 0.25 m
-// elsewhere, and the graded plan must lie within 1 cm of it everywhere (on
-// cores, on slopes, on the ground; within 1.6 cm of an upright side at any
-// height the step spans); the printed fill and cut within 0.02 % (at least
+// elsewhere, and of 2 mm within 3 cm of a road's end corners, and the
+// graded plan must lie within 1 cm of it everywhere (on cores, on slopes,
+// on the ground; within 1.6 cm of an upright side at any height the step
+// spans); the printed fill and cut within 0.02 % (at least
 // 0.01 m3) of the oracle's, give or take the oracle's own error, which its
 // 0.125 m cells and blocks of four of them tell (where the height bends,
 // steps or jumps between slopes both weigh at more points, cut along the
-// lines it steps across); the plan's own triangles against the
-// ground give the printed volumes within 0.05 % (or 0.5 m3: fill and cut
-// apart where no two links change one point, else their difference); and
+// lines and round the circles it steps across); the plan's own triangles
+// against the ground give the printed volumes within 0.05 % (or 0.5 m3:
+// fill and cut apart where no two links change one point, else their
+// difference); and
 // the contour lines of both plans follow their triangles, none inside a
 // level platform, no piece of them shorter than 1 mm (a dot).
 //
@@ -264,6 +266,27 @@ struct Part {
     bool end = false;  // a road's end line: no slope where it is nearest
 };
 
+struct Circle {
+    double x, y, r;
+    bool operator<(const Circle& o) const { return std::tie(x, y, r) < std::tie(o.x, o.y, o.r); }
+    bool operator==(const Circle& o) const { return x == o.x && y == o.y && r == o.r; }
+};
+
+// The points where a circle crosses a convex polygon's edges.
+void CircleCrossings(const Polygon& poly, const Circle& c, std::vector<P2>* out)
+{
+    out->clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const P2 &p = poly[i], &q = poly[(i + 1) % poly.size()];
+        const double dx = q.x - p.x, dy = q.y - p.y, fx = p.x - c.x, fy = p.y - c.y;
+        const double a = dx * dx + dy * dy, b = fx * dx + fy * dy,
+                     d = b * b - a * (fx * fx + fy * fy - c.r * c.r);
+        if (a == 0 || d < 0) continue;
+        for (const double t : {(-b - std::sqrt(d)) / a, (-b + std::sqrt(d)) / a})
+            if (t >= 0 && t < 1) out->push_back({p.x + t * dx, p.y + t * dy});
+    }
+}
+
 struct Segment {
     P3 a, b;
     const Part* part;
@@ -349,6 +372,11 @@ public:
     {
         for (size_t i : steps) lines->push_back({segments[i].a, segments[i].b});
     }
+
+    // The circles they may step across: an upright side round a path's end
+    // or the outer side of its turn, about the path's points (the whole
+    // circle, which is cut along harmlessly where no step lies).
+    virtual void StepCircles(std::vector<Circle>*) const {}
 
     // Whether the slopes from border segments a and b may meet in a jump:
     // two segments (not the core), even with an end in common, for across a
@@ -471,6 +499,12 @@ public:
     }
     // Points inside the ring that no deck triangle holds.
     mutable size_t gaps = 0;
+    // The corners of its end lines.
+    std::array<P2, 4> Corners() const
+    {
+        return {P2{ends[0][0].x, ends[0][0].y}, P2{ends[0][1].x, ends[0][1].y},
+                P2{ends[1][0].x, ends[1][0].y}, P2{ends[1][1].x, ends[1][1].y}};
+    }
 
     void StepLines(std::vector<std::array<P3, 2>>* lines) const override
     {
@@ -540,6 +574,28 @@ public:
         cutTan = rise;
     }
 
+    // Upright sides step up to the ground along both sides of each leg.
+    void StepLines(std::vector<std::array<P3, 2>>* lines) const override
+    {
+        if (rise > 0) return;
+        for (size_t i : candidates) {
+            const Segment& g = segments[i];
+            const double l = std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
+            if (l == 0) continue;
+            const double nx = -(g.b.y - g.a.y) / l * half, ny = (g.b.x - g.a.x) / l * half;
+            for (const double s : {-1.0, 1.0})
+                lines->push_back(
+                    {P3{g.a.x + s * nx, g.a.y + s * ny, 0}, P3{g.b.x + s * nx, g.b.y + s * ny, 0}});
+        }
+    }
+    void StepCircles(std::vector<Circle>* circles) const override
+    {
+        if (rise > 0 || half == 0) return;
+        for (size_t i : candidates)
+            for (const P3* p : {&segments[i].a, &segments[i].b})
+                circles->push_back({p->x, p->y, half});
+    }
+
 protected:
     bool Design(double, double, double*) const override { return false; }
     Surfaces Slope(double x, double y) const override
@@ -599,6 +655,13 @@ public:
             if (g.index + 2 == g.part->line.size())
                 lines->push_back({at(g.b, right), at(g.b, left)});
         }
+    }
+    void StepCircles(std::vector<Circle>* circles) const override
+    {
+        for (size_t i : candidates)
+            for (const P3* p : {&segments[i].a, &segments[i].b})
+                for (const double r : {-underside.front().x, underside.back().x})
+                    if (r > 0) circles->push_back({p->x, p->y, r});
     }
 
 protected:
@@ -1256,6 +1319,26 @@ struct Walked {
     }
 };
 
+// Beside an upright side the plan's triangles stand steep: within 1.6 cm
+// of a step any height it spans, added to low and high. A step is a jump
+// between points 2 mm apart that no slope makes (none here rises more than
+// 5 in 1), however low; at(x, y) is the oracle's height (NaN off the
+// ground).
+template <class At>
+void StepSpan(double x, double y, const At& at, double* low, double* high)
+{
+    for (const auto& d :
+         {std::array<double, 2>{1, 0}, {0, 1}, {0.7071, 0.7071}, {0.7071, -0.7071}}) {
+        double before = NAN;
+        for (int s = -8; s <= 8; ++s) {
+            const double w = at(x + 0.002 * s * d[0], y + 0.002 * s * d[1]);
+            if (std::abs(w - before) > 0.012)
+                *low = std::min({*low, w, before}), *high = std::max({*high, w, before});
+            before = w;
+        }
+    }
+}
+
 // The oracle's cell where a body can reach (LV_GRADED_CELL, 0.125 m by
 // default), twice that elsewhere: a finer one tells whether a printed
 // volume or the oracle misses.
@@ -1320,6 +1403,12 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
     // step's height times a fraction of the points' spacing along it.
     std::vector<std::array<P3, 2>> lines;
     std::vector<const std::array<P3, 2>*> nearLines;
+    // A circle it may step across cuts a square along the chord between
+    // the points where it crosses the square's edges, which strays from the
+    // arc by the square's width squared over eight radii.
+    std::vector<Circle> circles;
+    std::vector<const Circle*> nearCircles;
+    std::vector<P2> crossed;
     std::vector<Polygon> pieces, split;
     // Across a divide (where the border segment nearest a point changes,
     // and a slope may jump) each square is also cut along the chord
@@ -1353,6 +1442,9 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
         nearLines.clear();
         for (const auto& l : lines)
             if (PointToSegment(x, y, l[0], l[1], nullptr) <= size) nearLines.push_back(&l);
+        nearCircles.clear();
+        for (const Circle& c : circles)
+            if (std::abs(std::hypot(x - c.x, y - c.y) - c.r) <= size) nearCircles.push_back(&c);
         for (int i = 0; i < m; ++i)
             for (int j = 0; j < m; ++j) {
                 const double sx = x - size / 2 + i * step, sy = y - size / 2 + j * step;
@@ -1362,6 +1454,18 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     split.clear();
                     for (const Polygon& piece : pieces) SplitPolygon(piece, *l, &split);
                     pieces.swap(split);
+                }
+                for (const Circle* c : nearCircles) {
+                    CircleCrossings(
+                        {{sx, sy}, {sx + step, sy}, {sx + step, sy + step}, {sx, sy + step}}, *c,
+                        &crossed);
+                    for (size_t k = 0; k + 1 < crossed.size(); k += 2) {
+                        split.clear();
+                        const std::array<P3, 2> chord{P3{crossed[k].x, crossed[k].y, 0},
+                                                      P3{crossed[k + 1].x, crossed[k + 1].y, 0}};
+                        for (const Polygon& piece : pieces) SplitPolygon(piece, chord, &split);
+                        pieces.swap(split);
+                    }
                 }
                 if (divided) {
                     divide(pieces.size() == 1 ? pieces.front()
@@ -1408,9 +1512,11 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
             // An even count of cells a side, for the blocks.
             const int n = 2 * std::max(1, int(kTile / (acting.empty() ? 4 : 2) / fineCell + 0.5));
             const double h = kTile / n;
-            lines.clear();
+            lines.clear(), circles.clear();
             if (!acting.empty()) {
-                for (const Body* b : acting) b->StepLines(&lines);
+                for (const Body* b : acting) b->StepLines(&lines), b->StepCircles(&circles);
+                std::sort(circles.begin(), circles.end());
+                circles.erase(std::unique(circles.begin(), circles.end()), circles.end());
                 const Box near = tile.Grown(4 * h);
                 for (const auto& e : outline)
                     if (SegmentMeetsBox(e[0], e[1], near)) lines.push_back(e);
@@ -1418,6 +1524,8 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
             const auto nearStep = [&](double x, double y, double r) {
                 for (const auto& l : lines)
                     if (PointToSegment(x, y, l[0], l[1], nullptr) <= r) return true;
+                for (const Circle& c : circles)
+                    if (std::abs(std::hypot(x - c.x, y - c.y) - c.r) <= r) return true;
                 return false;
             };
             groundSet.Raster(gt, tx + h / 2, ty + h / 2, h, n, &gz);
@@ -1507,17 +1615,23 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                         }
                     }
                     if (block > 1) cell(x, y, h, block, blockDivided, 0);
-                    // The plan's own change, near a step line weighed as
-                    // the oracle's is: a point there may fall on the step's
-                    // steep triangles or beside them.
+                    // The plan's own change, weighed at as many points as
+                    // the oracle's where the change bends or steps: near a
+                    // step a point may fall on the step's steep triangles or
+                    // beside them, and cells across a bend weighed at their
+                    // centres err by the bend's change of slope times the
+                    // cell's width squared over 24 a metre of it, one way
+                    // where the change turns up, the other where it turns
+                    // down: a ditch whose sides are weighed finely along
+                    // their step lines would keep its bottom's bends'.
                     const auto planAt = [&](double sg, double sp, double area) {
                         if (std::isnan(sg) || std::isnan(sp)) return;
                         o.planFill += std::max(0.0, sp - sg) * area;
                         o.planCut += std::max(0.0, sg - sp) * area;
                     };
-                    const bool stepNear = points[size_t(j) * n + i] == 8;
-                    if (stepNear)
-                        weigh(x, y, h, 8, false, [&](double sx, double sy, double area) {
+                    const int planPoints = points[size_t(j) * n + i];
+                    if (planPoints > 1)
+                        weigh(x, y, h, planPoints, false, [&](double sx, double sy, double area) {
                             planAt(groundSet.Z(sx, sy), gradedSet.Z(sx, sy), area);
                         });
                     if (std::isnan(g) || std::isnan(p)) {
@@ -1533,35 +1647,19 @@ Walked Walk(const TriSet& groundSet, const TriSet& gradedSet,
                     bool core = false;
                     const double z = apply(x, y, g, h * h, block > 1 ? -1 : 0, &changers, &core);
                     o.interacting = o.interacting || changers > 1;
-                    if (!stepNear) planAt(g, p, h * h);
+                    if (planPoints == 1) planAt(g, p, h * h);
                     double miss = std::abs(p - z);
                     if (miss <= kTolerance) continue;
-                    // Beside an upright side the plan's triangles stand
-                    // steep: within 1.6 cm of a step any height it spans. A
-                    // step is a jump between points 2 mm apart that no slope
-                    // makes (none here rises more than 5 in 1), however low.
                     double low = z, high = z;
-                    for (const auto& d : {std::array<double, 2>{1, 0},
-                                          {0, 1},
-                                          {0.7071, 0.7071},
-                                          {0.7071, -0.7071}}) {
-                        double before = NAN;
-                        for (int s = -8; s <= 8; ++s) {
-                            const double sx = x + 0.002 * s * d[0], sy = y + 0.002 * s * d[1];
+                    StepSpan(
+                        x, y,
+                        [&](double sx, double sy) {
                             const double gd = groundSet.Z(sx, sy);
-                            if (std::isnan(gd)) {
-                                before = NAN;
-                                continue;
-                            }
                             int c = 0;
                             bool k = false;
-                            const double w = apply(sx, sy, gd, 0, -1, &c, &k);
-                            if (std::abs(w - before) > 0.012)
-                                low = std::min({low, w, before}),
-                                high = std::max({high, w, before});
-                            before = w;
-                        }
-                    }
+                            return std::isnan(gd) ? gd : apply(sx, sy, gd, 0, -1, &c, &k);
+                        },
+                        &low, &high);
                     miss = std::max({0.0, low - p, p - high});
                     if (miss <= kTolerance) continue;
                     const Place place = core ? kCore : z != g ? kSlope : kGround;
@@ -1607,6 +1705,63 @@ void Probe(const std::string& at, const TriSet& groundSet, const TriSet& gradedS
                     s.core ? " (core)" : "", z);
     }
     std::printf("  plan %.4f\n", gradedSet.Z(x, y));
+}
+
+// The plan against the oracle on a grid of 2 mm within 3 cm of each deck's
+// end corners, where an upright end meets the sides' slopes and the cells
+// of the walk rarely fall: the worst misses added to the outcome's.
+void CheckCorners(const TriSet& groundSet, const TriSet& gradedSet,
+                  const std::vector<std::unique_ptr<Body>>& bodies, double ox, double oy,
+                  Outcome* o)
+{
+    const auto oracle = [&](double x, double y, bool* core) {
+        double z = groundSet.Z(x, y);
+        if (std::isnan(z)) return z;
+        const Box spot{x - 0.05, y - 0.05, x + 0.05, y + 0.05};
+        *core = false;
+        for (const auto& b : bodies) {
+            if (!b->Prepare(spot, -1e9, 1e9)) continue;
+            const Surfaces s = b->At(x, y);
+            const double was = z;
+            if (b->cuts) z = std::min(z, s.cut);
+            if (b->fills) z = std::max(z, s.fill);
+            if (z != was) *core = s.core;
+        }
+        return z;
+    };
+    for (const auto& body : bodies) {
+        const auto* deck = dynamic_cast<const DeckBody*>(body.get());
+        if (deck == nullptr) continue;
+        for (const P2& c : deck->Corners())
+            for (int i = -15; i <= 15; ++i)
+                for (int j = -15; j <= 15; ++j) {
+                    const double x = c.x + 0.002 * i + 1e-4, y = c.y + 0.002 * j + 1e-4;
+                    bool core = false;
+                    const double z = oracle(x, y, &core), p = gradedSet.Z(x, y),
+                                 g = groundSet.Z(x, y);
+                    if (std::isnan(z) || std::isnan(p)) continue;
+                    if (std::abs(p - z) <= kTolerance) continue;
+                    double low = z, high = z;
+                    StepSpan(
+                        x, y,
+                        [&](double sx, double sy) {
+                            bool k = false;
+                            return oracle(sx, sy, &k);
+                        },
+                        &low, &high);
+                    const double miss = std::max({0.0, low - p, p - high});
+                    if (miss <= kTolerance) continue;
+                    const Place place = core ? kCore : z != g ? kSlope : kGround;
+                    if (miss > o->worst[place]) {
+                        o->worst[place] = miss;
+                        char text[200];
+                        std::snprintf(text, sizeof text,
+                                      "%.4f %.4f (by an end corner): plan %.3f, oracle %.3f",
+                                      x + ox, y + oy, p, z);
+                        o->where[place] = text;
+                    }
+                }
+    }
 }
 
 // The contour pieces that lie inside a level platform the graded terrain
@@ -1893,6 +2048,7 @@ Outcome PlaySeed(uint64_t seed, const fs::path& root)
     const Walked w = Walk(groundSet, gradedSet, bodies, ox, oy);
     for (int k = 0; k < kPlaces; ++k)
         o.worst[k] = w.worst[k], o.where[k] = w.where[k], o.area[k] = w.area[k];
+    CheckCorners(groundSet, gradedSet, bodies, ox, oy, &o);
     o.uncovered = w.uncovered;
     const double planFill = w.planFill, planCut = w.planCut;
     const bool interacting = w.interacting;
@@ -2120,6 +2276,81 @@ TEST_F(GradedPropertyTest, OracleWeighsStepsWhereTheyLie)
     EXPECT_NEAR(w.Estimate(true, 0), want, 1e-7 * want);
     EXPECT_LT(w.Error(true, 0), 1e-7 * want);
     EXPECT_EQ(w.Estimate(false, 0), 0.0);
+}
+
+// A ditch of a drawn section, its sides steep, straight across a turned
+// yard of flat ground that it runs off at both ends: the plan drawn as its
+// section swept along gives the section's area times the yard's width, as
+// the oracle does. Its sides' tops lie on the oracle's step lines and are
+// weighed finely; the bends at its bottom must be too, or weighed at cell
+// centres they add 4 dm3 a metre.
+TEST_F(GradedPropertyTest, PlanOfADitchWeighsItsBottomsBends)
+{
+    const double turn = 0.37, c = std::cos(turn), s = std::sin(turn), along = 15, across = 10;
+    const auto at = [&](double a, double b, double z) {
+        return P3{a * c - b * s, a * s + b * c, z};
+    };
+    const auto quad = [&](PlanContours* plan, double b0, double b1, double z0, double z1) {
+        const P3 p[4] = {at(-along, b0, z0), at(along, b0, z0), at(along, b1, z1),
+                         at(-along, b1, z1)};
+        for (const auto& t : {std::array<int, 3>{0, 1, 2}, {0, 2, 3}})
+            plan->triangles.push_back({{p[t[0]].x, p[t[1]].x, p[t[2]].x},
+                                       {p[t[0]].y, p[t[1]].y, p[t[2]].y},
+                                       {p[t[0]].z, p[t[1]].z, p[t[2]].z}});
+    };
+    const std::vector<P2> section{{-1.3, 0}, {-1.1, -1}, {1.0, -0.9}, {1.5, 0}};
+    PlanContours ground, graded;
+    quad(&ground, -across, across, 100, 100);
+    quad(&graded, -across, section.front().x, 100, 100);
+    for (size_t k = 0; k + 1 < section.size(); ++k)
+        quad(&graded, section[k].x, section[k + 1].x, 100 + section[k].y, 100 + section[k + 1].y);
+    quad(&graded, section.back().x, across, 100, 100);
+    double area = 0;
+    for (size_t k = 0; k + 1 < section.size(); ++k)
+        area -= (section[k + 1].x - section[k].x) * (section[k].y + section[k + 1].y) / 2;
+    const double want = area * 2 * along;
+    const TriSet groundSet(ground, 0, 0, 8.0), gradedSet(graded, 0, 0, 8.0);
+    std::vector<std::unique_ptr<Body>> bodies;
+    bodies.push_back(std::make_unique<ProfileDitchBody>(
+        std::vector<P3>{at(-along - 5, 0, 100), at(along + 5, 0, 100)}, section));
+    const Walked w = Walk(groundSet, gradedSet, bodies, 0, 0);
+    std::printf("cut %.4f: plan %.4f, oracle %.4f\n", want, w.planCut, w.Estimate(false, 0));
+    EXPECT_NEAR(w.planCut, want, 0.02);
+    EXPECT_NEAR(w.planFill, 0.0, 1e-9);
+    EXPECT_NEAR(w.Estimate(false, 0), want, w.Error(false, 0) + 1e-3);
+}
+
+// An upright-sided ditch on flat ground, one round end under a later
+// upright platform that fills over it: the ditch's cut and the platform's
+// fill step along the ditch's straight sides and round its ends, and come
+// out as the shapes' areas times their depths. Its ends' steps weighed at
+// points rather than cut along where they lie leave the cut 0.07 m3 off,
+// more than the oracle's error on its two cells tells.
+TEST_F(GradedPropertyTest, OracleWeighsAnUprightDitchsSidesAndEnds)
+{
+    PlanContours flat;
+    flat.triangles = {{{-300, 300, 300}, {-300, -300, 300}, {100, 100, 100}},
+                      {{-300, 300, -300}, {-300, 300, 300}, {100, 100, 100}}};
+    const TriSet ground(flat, 0, 0, 8.0);
+    const double turn = 0.41, c = std::cos(turn), s = std::sin(turn);
+    const auto at = [&](double a, double b) { return P2{a * c - b * s, a * s + b * c}; };
+    const double half = 1.2, depth = 0.9, length = 20;
+    std::vector<std::unique_ptr<Body>> bodies;
+    const P2 from = at(0, 0), to = at(length, 0);
+    bodies.push_back(std::make_unique<DitchBody>(
+        std::vector<P3>{{from.x, from.y, 100 - depth}, {to.x, to.y, 100 - depth}}, 2 * half,
+        2 * half, depth));
+    bodies.push_back(
+        std::make_unique<PlateauBody>(std::vector<P2>{at(15, -5), at(30, -5), at(30, 5), at(15, 5)},
+                                      101, 0, P2{0, 0}, P2{1, 0}, 90, 90));
+    const Walked w = Walk(ground, ground, bodies, 0, 0);
+    const double cut = (2 * half * length + kPi * half * half) * depth;
+    const double fill = 150 * 1 + (2 * half * (length - 15) + kPi * half * half / 2) * depth;
+    std::printf("cut %.4f / %.4f (%.4f, %.4f), fill %.4f / %.4f (%.4f, %.4f)\n", cut,
+                w.Estimate(false, 0), w.Volume(false, 0, 0), w.Volume(false, 1, 0), fill,
+                w.Estimate(true, 1), w.Volume(true, 0, 1), w.Volume(true, 1, 1));
+    EXPECT_NEAR(w.Estimate(false, 0), cut, w.Error(false, 0) + 1e-3);
+    EXPECT_NEAR(w.Estimate(true, 1), fill, w.Error(true, 1) + 1e-3);
 }
 
 // On bumpy ground (heights on a 1 m grid) a platform and a road turning
