@@ -467,7 +467,7 @@ void SectionService::Restore(const std::vector<WrittenSection>& sections)
     for (const WrittenSection& section : sections)
         written[{section.libPartIndex, section.type}] = {
             section.subIdent, std::make_shared<const std::vector<char>>(section.data),
-            section.text};
+            section.text, nullptr};
 }
 
 void SectionService::Forget(const std::set<Int32>& libPartIndexes)
