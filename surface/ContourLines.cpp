@@ -187,6 +187,11 @@ bool ContourLineCls::PlaceGeneratedObject(const TQ_String& partName, Int16 mode,
     API_ObjectType& object = objectElement.object;
     object.head.story = terrainElement.header.story;
     if (isNew) {
+        // Its model stands where the terrain does: the object tool's last
+        // place and turn (a cross-section's, which takes its road's) would
+        // move and turn the lines off the terrain.
+        object.position = {0.0, 0.0};
+        object.angle = 0.0;
         object.head.layer = settings.layer;
         object.pen = terrainElement.mesh.contourPen;
         object.lineType = settings.lineType;

@@ -25,6 +25,7 @@ namespace {
 
 using hostprogram::Outcome;
 using hostprogram::ReadAll;
+namespace fs = std::filesystem;
 using planreading::Edges;
 using planreading::OffsetAndDivide;
 using planreading::PlanEdge;
@@ -282,6 +283,34 @@ TEST_F(RoadEditScenarioTest, EditUpdateCrossSectionAndSidewalk)
             }
     }
     EXPECT_GT(beyond, 500u);
+}
+
+// The scenario played again after `new` in the same run draws what it draws
+// in a run of its own: the contour-lines object a new project places stands
+// where the terrain does, not where the cross-section tool left the object
+// tool's defaults in the project before.
+TEST_F(RoadEditScenarioTest, PlayedAgainAfterNewItDrawsWhatAFreshRunDraws)
+{
+    const std::string scenario = ReadAll(fs::path(LV_SAMPLES_DIR) / "road-edit.scenario");
+    for (const char* folder : {"once", "twice"}) {
+        fs::create_directories(work / folder);
+        fs::create_directory_symlink(fs::path(LV_SAMPLES_DIR) / "data", work / folder / "data");
+    }
+    std::ofstream(work / "once" / "play.scenario") << scenario;
+    std::ofstream(work / "twice" / "play.scenario") << scenario << "new\n" << scenario;
+    for (const char* folder : {"once", "twice"}) {
+        const Outcome outcome = hostprogram::Play(work / folder, work / folder / "play.scenario");
+        ASSERT_EQ(outcome.status, 0) << folder << ": " << outcome.err;
+    }
+    size_t plans = 0;
+    for (const auto& entry : fs::directory_iterator(work / "once" / "out")) {
+        if (entry.path().extension() != ".svg") continue;
+        ++plans;
+        EXPECT_TRUE(ReadAll(entry.path()) ==
+                    ReadAll(work / "twice" / "out" / entry.path().filename()))
+            << entry.path().filename();
+    }
+    EXPECT_EQ(plans, 5u);
 }
 
 }  // namespace
