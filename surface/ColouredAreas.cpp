@@ -211,6 +211,10 @@ bool PaintCls::PlaceGeneratedObject(const TQ_String& partName, Int16, Int16, voi
         element.header.layer = settings.layer;
         element.object.pen = terrainElement.mesh.contourPen;
         element.object.libPartIndex = libPartIndex;
+        // Its areas are written in the terrain's frame: not in the turn
+        // the object tool's defaults last took.
+        element.object.angle = 0.0;
+        element.object.mirrored = false;
     }
     element.header.story = terrainElement.header.story;
     element.object.position = corner;

@@ -192,6 +192,7 @@ bool ContourLineCls::PlaceGeneratedObject(const TQ_String& partName, Int16 mode,
         // move and turn the lines off the terrain.
         object.position = {0.0, 0.0};
         object.angle = 0.0;
+        object.mirrored = false;
         object.head.layer = settings.layer;
         object.pen = terrainElement.mesh.contourPen;
         object.lineType = settings.lineType;

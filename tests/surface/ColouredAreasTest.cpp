@@ -256,6 +256,33 @@ TEST_F(ColouredAreasTest, TheFirstPaintingPlacesOneObjectAtTheTerrainsCorner)
     EXPECT_EQ(gContourUpdates, std::vector<API_Guid>{terrain.header.guid});
 }
 
+// The object tool's defaults may be turned and mirrored (a road's
+// cross-section leaves its road's); a new painting's object is neither.
+TEST_F(ColouredAreasTest, TheFirstPaintingStandsUnturnedWhateverTheObjectToolsDefaults)
+{
+    API_Element defaults{};
+    defaults.header.type = API_ObjectID;
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    defaults.object.angle = 0.7;
+    defaults.object.mirrored = true;
+    std::memset(&mask.object.angle, 0xFF, sizeof mask.object.angle);
+    std::memset(&mask.object.mirrored, 0xFF, sizeof mask.object.mirrored);
+    ASSERT_EQ(HostChangeElementDefaults(&defaults, nullptr, &mask), NoError);
+    ExpectDialog([](sim::DialogDriver& d) {
+        d.SelectRow(kList, 1);
+        d.Pick(kMaterial, 5);
+    });
+    ASSERT_EQ(Paint(Fill({{101, 201}, {105, 201}, {105, 204}, {101, 204}}), terrain), 0);
+    const std::vector<API_Element> objects = PaintObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    const PaintObject object = Read(objects[0]);
+    EXPECT_EQ(object.element.object.angle, 0.0);
+    EXPECT_FALSE(object.element.object.mirrored);
+    ASSERT_EQ(object.areas.Count(), 1);
+    ExpectPoints(object.areas[0], ClosedSquare(1, 1, 5, 4));
+}
+
 TEST_F(ColouredAreasTest, ASecondPaintingAddsAreasInTheObjectsRotatedAndMirroredFrame)
 {
     const struct {
