@@ -126,9 +126,9 @@ std::vector<char> ModelBytes(
         put(body->VertexCount());
         Int32 v = 1;
         if (top != nullptr) {
-            top->EachVertex([&](const API_Coord3D& t) {
-                putVertex({t.x, t.y, body->topBase + t.z});
-            });
+            // A structured binding is not captured by older compilers.
+            const double base = body->topBase;
+            top->EachVertex([&](const API_Coord3D& t) { putVertex({t.x, t.y, base + t.z}); });
             v += Int32(top->VertexCount());
         }
         for (; v <= body->VertexCount(); ++v) putVertex(body->Vertex(v));
@@ -213,9 +213,8 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     for (const auto& [model, body] : shownBodies) {
         Int32 v = 1;
         if (body->top) {
-            body->top->EachVertex([&](const API_Coord3D& t) {
-                GrowBox(box, {t.x, t.y, body->topBase + t.z});
-            });
+            const double base = body->topBase;
+            body->top->EachVertex([&](const API_Coord3D& t) { GrowBox(box, {t.x, t.y, base + t.z}); });
             v += Int32(body->top->VertexCount());
         }
         for (; v <= body->VertexCount(); ++v) GrowBox(box, body->Vertex(v));

@@ -345,8 +345,9 @@ TEST(MeshVolumesTest, AnUprightSideIsMeasuredExactlyWhereItStands)
             (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
         if (std::fabs(turning) < 50) continue;
         double want = 0;
-        for (const auto& [piece, design] : core) {
-            Polygon p = piece;
+        for (const auto& entry : core) {
+            const auto& design = entry.second;
+            Polygon p = entry.first;
             for (int k = 0; k < 3 && p.size() >= 3; ++k) {
                 const Point a = t[k], b = t[(k + 1) % 3];
                 p = keep(p, [&](const Point& q) {
