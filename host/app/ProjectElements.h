@@ -63,7 +63,9 @@ struct Terrain {
     std::shared_ptr<const sim::MeshSurface> ground;
 };
 
-std::vector<Terrain> Terrains(sim::HostSim& host);
+// With layered, a graded surface comes as the layer it is kept as, to be
+// read through its walks (VertexCount, EachVertex), not its lists.
+std::vector<Terrain> Terrains(sim::HostSim& host, bool layered = false);
 
 std::string Utf8(const std::u16string& text);
 

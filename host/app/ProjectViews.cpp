@@ -155,19 +155,20 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
     if (const size_t sets = ElementsOf(host, API_CamSetID).size())
         out << "  camera sets: " << sets << ", cameras: " << ElementsOf(host, API_CameraID).size()
             << "\n";
-    const std::vector<Terrain> terrains = Terrains(host);
+    // Its heights alone are read of the graded surface.
+    const std::vector<Terrain> terrains = Terrains(host, true);
     out << "  terrains: " << terrains.size() << "\n";
     for (size_t i = 0; i < terrains.size(); ++i) {
         const Terrain& t = terrains[i];
         out << "    terrain " << i + 1 << ": ";
-        if (!t.surface || t.surface->vertices.empty() || !t.ground) {
+        if (!t.surface || t.surface->VertexCount() == 0 || !t.ground) {
             out << "no surface\n";
             continue;
         }
         double low = std::numeric_limits<double>::max(),
                high = std::numeric_limits<double>::lowest();
-        for (const API_Coord3D& v : t.surface->vertices)
-            low = std::min(low, v.z), high = std::max(high, v.z);
+        t.surface->EachVertex(
+            [&](const API_Coord3D& v) { low = std::min(low, v.z), high = std::max(high, v.z); });
         // Its own points counted, its heights as graded.
         out << t.ground->vertices.size() << " vertices, " << t.ground->triangles.size()
             << " triangles, heights " << F(t.base + low) << " to " << F(t.base + high);

@@ -1035,6 +1035,13 @@ std::shared_ptr<const MeshSurface> Model3D::SurfaceOf(const API_Guid& guid)
     return cached->graded ? WholeOf(*cached) : cached->surface;
 }
 
+std::shared_ptr<const MeshSurface> Model3D::LayeredSurfaceOf(const API_Guid& guid)
+{
+    Cached* cached = Current(guid);
+    if (cached == nullptr) return nullptr;
+    return cached->graded ? cached->graded : cached->surface;
+}
+
 std::shared_ptr<const MeshSurface> Model3D::WholeOf(Cached& cached)
 {
     // Kept while a reader holds it.

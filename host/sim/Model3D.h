@@ -205,6 +205,10 @@ public:
     // above the mesh's base, with its lists written out; null for anything
     // else.
     std::shared_ptr<const MeshSurface> SurfaceOf(const API_Guid& guid);
+    // The same, a graded one as the layer over its ground it is kept as,
+    // read through its walks: for a reader of a few figures, which need not
+    // write out a million points' surface.
+    std::shared_ptr<const MeshSurface> LayeredSurfaceOf(const API_Guid& guid);
     // A mesh's ground: its surface without its links.
     std::shared_ptr<const MeshSurface> GroundOf(const API_Guid& guid);
     // How many elements' models are kept.
