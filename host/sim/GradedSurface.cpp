@@ -1786,6 +1786,50 @@ bool BodyMayReach(const std::vector<const GradedOperation*>& operations, double 
     return false;
 }
 
+bool GradingKeepsBox(const MeshSurface& groundSurface, double base,
+                     const std::vector<GradedOperation>& operations, const SurfaceCells* cells,
+                     const PlanBox& plan, double low, double high)
+{
+    // Far above the rounding of heights designed or interpolated (some
+    // billionths of a micrometre), far below what is drawn.
+    constexpr double kMargin = 1e-6;
+    // A vertex added beside one at an extreme lies at least kSnap from it,
+    // so a ground rising from there at least this steeply stays above it
+    // (below it) by far more than rounding.
+    constexpr double kRising = 1e-3;
+    const double inLow = low + kMargin, inHigh = high - kMargin;
+    std::vector<const GradedOperation*> meeting;
+    for (const GradedOperation& op : operations) {
+        if (!op.reach.Meets(plan)) continue;
+        if (!(op.body->LowestDesign() - base > inLow && op.body->HighestDesign() - base < inHigh))
+            return false;
+        meeting.push_back(&op);
+    }
+    const auto& triangles = groundSurface.triangles;
+    const auto& vertices = groundSurface.vertices;
+    // The triangles the grading takes; the others it leaves as they are.
+    for (const UInt32 t : ReachedByCells(cells, triangles.size(), meeting)) {
+        const PlanBox box = SurfaceCells::BoxOf(groundSurface, t);
+        bool reached = false;
+        for (const GradedOperation* op : meeting) reached = reached || op->reach.Meets(box);
+        if (!reached) continue;
+        for (size_t k = 0; k < 3; ++k) {
+            const API_Coord3D& a = vertices[size_t(triangles[t][k])];
+            const bool lowest = !(a.z > inLow), highest = !(a.z < inHigh);
+            if (!lowest && !highest) continue;
+            // A corner at an extreme keeps its height, and the ground rises
+            // (falls) from it towards the others.
+            if (GradedHeight(meeting, a.x, a.y, base + a.z) != base + a.z) return false;
+            for (size_t j = 1; j < 3; ++j) {
+                const API_Coord3D& b = vertices[size_t(triangles[t][(k + j) % 3])];
+                const double rise = kRising * std::hypot(b.x - a.x, b.y - a.y);
+                if (!(lowest ? b.z - a.z >= rise : a.z - b.z >= rise)) return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool GradeSurface(const std::shared_ptr<const MeshSurface>& groundSurface, double base,
                   const std::vector<GradedOperation>& operations,
                   std::shared_ptr<const MeshSurface>* graded, const SurfaceCells* cells,

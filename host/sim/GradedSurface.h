@@ -59,6 +59,16 @@ bool GradeSurface(const std::shared_ptr<const MeshSurface>& groundSurface, doubl
                   std::shared_ptr<const MeshSurface>* graded, const SurfaceCells* cells = nullptr,
                   GradedChanges* changes = nullptr, std::function<bool(double)> cancelled = {});
 
+// Whether grading leaves the ground's box (heights above base from low to
+// high, plan within plan) as it is, so that it is known without grading:
+// every body that meets the ground keeps its design heights inside that
+// range, and every ground triangle the links reach keeps its corners inside
+// it, so that no vertex at the lowest or highest moves and none moved or
+// added passes them. Inside by a margin far above any rounding.
+bool GradingKeepsBox(const MeshSurface& groundSurface, double base,
+                     const std::vector<GradedOperation>& operations, const SurfaceCells* cells,
+                     const PlanBox& plan, double low, double high);
+
 // Whether a body may change the ground somewhere within r of (x, y) in
 // plan: its surface, rising no steeper than its steepest, comes within
 // reach of the ground there (height ground at the point, rising at most

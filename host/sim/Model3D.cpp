@@ -1450,6 +1450,45 @@ void Model3D::CloseGradingWindow()
     host.Reports().Request(APIIo_CloseProcessWindow, nullptr, nullptr, &result);
 }
 
+Model3D::Keys Model3D::KeysOf(const API_Guid& guid, const API_Element& record)
+{
+    Keys keys;
+    host.Elements().StoryLevel(record.header.story, &keys.storyLevel);
+    char level[32];
+    std::snprintf(level, sizeof level, "%.17g", keys.storyLevel);
+    keys.plainKey = std::to_string(record.header.stamp) + " " + level;
+    keys.key = keys.plainKey + " " + std::to_string(effectsVersion);
+    // The cut and fill links shape the surface; probes come and go.
+    for (const Link& link : Links()) {
+        if (link.target != guid) continue;
+        keys.targeting.push_back(link);
+        const std::string part = " " + LinkIdentity(link);
+        keys.key += part;
+        if (link.operation == APISolid_Substract || link.operation == APISolid_Add)
+            keys.gradedLinks += part;
+    }
+    keys.gradedKey = keys.plainKey + keys.gradedLinks;
+    return keys;
+}
+
+const Model3D::KeptGrading* Model3D::KeptFor(const std::shared_ptr<const MeshSurface>& surface,
+                                             double base, const std::string& links,
+                                             const std::vector<GradedOperation>& operations) const
+{
+    const KeptGrading* kept = nullptr;
+    for (const KeptGrading& g : gradings)
+        if (g.ground.lock() == surface && g.base == base &&
+            (g.links == links || g.Grades(operations)))
+            kept = &g;
+    return kept;
+}
+
+double Model3D::BottomOf(const API_Element& record, double base, double low)
+{
+    // The bottom never rises above the surface.
+    return std::min(base - record.mesh.skirtLevel, base + low);
+}
+
 Model3D::Cached* Model3D::Current(const API_Guid& guid)
 {
     surfaceCancelled = false;
@@ -1457,24 +1496,12 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     if (!record) return nullptr;
     Cached& cached = CacheOf(guid);
 
-    double storyLevel = 0.0;
-    host.Elements().StoryLevel(record->header.story, &storyLevel);
-    char level[32];
-    std::snprintf(level, sizeof level, "%.17g", storyLevel);
-    const std::string plainKey = std::to_string(record->header.stamp) + " " + level;
-    std::string key = plainKey + " " + std::to_string(effectsVersion);
-    // The cut and fill links shape the surface; probes come and go.
-    std::string gradedLinks;
-    std::vector<Link> targeting;
-    for (const Link& link : Links()) {
-        if (link.target != guid) continue;
-        targeting.push_back(link);
-        const std::string part = " " + LinkIdentity(link);
-        key += part;
-        if (link.operation == APISolid_Substract || link.operation == APISolid_Add)
-            gradedLinks += part;
-    }
-    const std::string gradedKey = plainKey + gradedLinks;
+    const Keys keys = KeysOf(guid, *record);
+    const double storyLevel = keys.storyLevel;
+    const std::string& key = keys.key;
+    const std::string& gradedLinks = keys.gradedLinks;
+    const std::string& gradedKey = keys.gradedKey;
+    const std::vector<Link>& targeting = keys.targeting;
     if (cached.model && cached.key == key) return &cached;
 
     std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
@@ -1483,20 +1510,14 @@ Model3D::Cached* Model3D::Current(const API_Guid& guid)
     if (surface) {
         base = storyLevel + record->mesh.level;
         const double low = SurfaceBox(cached, *surface).zMin;
-        const double lowest = base + low;
-        // The bottom never rises above the surface.
-        bottomZ = std::min(base - record->mesh.skirtLevel, lowest);
+        bottomZ = BottomOf(*record, base, low);
         if (cached.gradedKey != gradedKey) {
             cached.graded.reset();
             cached.gradedUp.reset();
             const std::vector<GradedOperation> operations =
                 Operations(targeting, base + low, base + cached.surfaceBox.zMax);
             if (!operations.empty()) {
-                const KeptGrading* kept = nullptr;
-                for (const KeptGrading& g : gradings)
-                    if (g.ground.lock() == surface && g.base == base &&
-                        (g.links == gradedLinks || g.Grades(operations)))
-                        kept = &g;
+                const KeptGrading* kept = KeptFor(surface, base, gradedLinks, operations);
                 if (kept != nullptr) {
                     cached.graded = kept->graded;
                     cached.changes = kept->changes;
@@ -1809,11 +1830,77 @@ std::shared_ptr<const ElementModel> Model3D::ModelAt(Int32 index) const
     return BodyAt(index) != nullptr ? bodies[size_t(index - 1)].model : nullptr;
 }
 
+bool Model3D::BoxOfModel(const Cached& cached, const ElementModel& model, API_Box3D* box)
+{
+    bool any = false;
+    API_Box3D b{};
+    for (const Body3D& body : model.bodies) {
+        Int32 i = 1;
+        // The surface's box came with its lowest point: raised by the
+        // base, it is the top's, as adding the base keeps their order.
+        const API_Box3D* known = !body.top                        ? nullptr
+                                 : body.top.get() == cached.boxOf ? &cached.surfaceBox
+                                 : body.top == cached.graded      ? &cached.gradedBox
+                                                                  : nullptr;
+        if (!any && known != nullptr) {
+            const API_Box3D& s = *known;
+            b = {s.xMin, s.yMin, body.topBase + s.zMin, s.xMax, s.yMax, body.topBase + s.zMax};
+            any = true;
+            i = body.VertexCount() - Int32(body.vertices.size()) + 1;
+        }
+        for (; i <= body.VertexCount(); ++i) {
+            const API_Coord3D v = body.Vertex(i);
+            if (!any) b = {v.x, v.y, v.z, v.x, v.y, v.z};
+            any = true;
+            GrowBox(b, v);
+        }
+    }
+    if (any) *box = b;
+    return any;
+}
+
+bool Model3D::BoxBeforeGrading(const API_Guid& guid, API_Box3D* box)
+{
+    surfaceCancelled = false;
+    const auto record = host.Elements().StoredRecord(guid);
+    if (!record || record->header.type != API_MeshID) return false;
+    Cached& cached = CacheOf(guid);
+    const Keys keys = KeysOf(guid, *record);
+    // The model at hand, or its grading, tells it at once.
+    if (keys.gradedLinks.empty() || (cached.model && cached.key == keys.key) ||
+        cached.gradedKey == keys.gradedKey)
+        return false;
+    // Probes and effects change the model beyond the grading.
+    for (const Link& link : keys.targeting)
+        if ((link.operation != APISolid_Substract && link.operation != APISolid_Add) ||
+            effects.count(GuidText(link.operatorGuid)) != 0)
+            return false;
+    const std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
+    if (!surface) return false;
+    const double base = keys.storyLevel + record->mesh.level;
+    const API_Box3D ground = SurfaceBox(cached, *surface);
+    const std::vector<GradedOperation> operations =
+        Operations(keys.targeting, base + ground.zMin, base + ground.zMax);
+    if (operations.empty() || KeptFor(surface, base, keys.gradedLinks, operations) != nullptr ||
+        !GradingKeepsBox(*surface, base, operations, &CellsOf(cached, surface),
+                         {ground.xMin, ground.yMin, ground.xMax, ground.yMax}, ground.zMin,
+                         ground.zMax))
+        return false;
+    // Then the graded model's box is the ground's model's: the graded top
+    // keeps the ground's, its outline and so its skirt and bottom.
+    ElementModel plain;
+    plain.bodies.push_back(MeshBody(surface, base, BottomOf(*record, base, ground.zMin)));
+    return BoxOfModel(cached, plain, box);
+}
+
 GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
 {
     const std::string line = "HostDatabase CABO";
     if (GSErrCode err = host.Failures().Check(line)) return Log(line, err);
     if (head == nullptr || box == nullptr) return Log(line, APIERR_BADPARS);
+    // What reads only the box need not wait for a grading that keeps it.
+    if (BoxBeforeGrading(head->guid, box)) return Log(line, NoError);
+    if (surfaceCancelled) return Log(line, APIERR_CANCEL);
     Cached* cached = Current(head->guid);
     if (cached == nullptr) return Log(line, surfaceCancelled ? APIERR_CANCEL : APIERR_BADID);
     const bool plain = cached->model == cached->plain;
@@ -1822,30 +1909,8 @@ GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)
         cached->boxKnown = true;
     }
     if (!cached->boxKnown) {
-        bool any = false;
         API_Box3D b{};
-        for (const Body3D& body : cached->model->bodies) {
-            Int32 i = 1;
-            // The surface's box came with its lowest point: raised by the
-            // base, it is the top's, as adding the base keeps their order.
-            const API_Box3D* known = !body.top                         ? nullptr
-                                     : body.top.get() == cached->boxOf ? &cached->surfaceBox
-                                     : body.top == cached->graded      ? &cached->gradedBox
-                                                                       : nullptr;
-            if (!any && known != nullptr) {
-                const API_Box3D& s = *known;
-                b = {s.xMin, s.yMin, body.topBase + s.zMin, s.xMax, s.yMax, body.topBase + s.zMax};
-                any = true;
-                i = body.VertexCount() - Int32(body.vertices.size()) + 1;
-            }
-            for (; i <= body.VertexCount(); ++i) {
-                const API_Coord3D v = body.Vertex(i);
-                if (!any) b = {v.x, v.y, v.z, v.x, v.y, v.z};
-                any = true;
-                GrowBox(b, v);
-            }
-        }
-        if (!any) return Log(line, APIERR_GENERAL);
+        if (!BoxOfModel(*cached, *cached->model, &b)) return Log(line, APIERR_GENERAL);
         cached->box = b;
         cached->boxKnown = true;
         if (plain) {

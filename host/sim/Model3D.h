@@ -325,6 +325,22 @@ private:
 
     GSErrCode Log(const std::string& line, GSErrCode code);
     bool Exists(const API_Guid& guid) const;
+    // What an element's model is built from: the keys of its model, of its
+    // model without probes and of its grading, and the links to it.
+    struct Keys {
+        double storyLevel = 0.0;
+        std::string plainKey, key, gradedLinks, gradedKey;
+        std::vector<Link> targeting;
+    };
+    Keys KeysOf(const API_Guid& guid, const API_Element& record);
+    // A mesh's bottom: its skirt's, never above its surface's lowest.
+    static double BottomOf(const API_Element& record, double base, double low);
+    // The box of the model's vertices, a top whose box the entry knows not walked.
+    static bool BoxOfModel(const Cached& cached, const ElementModel& model, API_Box3D* box);
+    // A mesh's box without grading, where its links leave the ground's box
+    // as it is: the box of its model over the ground. False where the model
+    // or its grading is at hand, or the links may change the box.
+    bool BoxBeforeGrading(const API_Guid& guid, API_Box3D* box);
     // The model and its cache entry, built anew when the element or its links changed.
     Cached* Current(const API_Guid& guid);
     // The cache entries of the element, added when missing; the entries of
@@ -468,6 +484,10 @@ private:
     static constexpr size_t kKeptGradedVertices = 500000;
     std::vector<KeptGrading> gradings;
     void TrimGradings();
+    // A kept grading of the surface at base by these links, or null.
+    const KeptGrading* KeptFor(const std::shared_ptr<const MeshSurface>& surface, double base,
+                               const std::string& links,
+                               const std::vector<GradedOperation>& operations) const;
     // The graded surface's box, its triangles that face straight up, from
     // the ground's and what the grading changed.
     void KnowGraded(Cached& cached, const std::shared_ptr<const MeshSurface>& surface, double base);

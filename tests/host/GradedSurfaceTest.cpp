@@ -3,6 +3,7 @@
 
 #include "GradedSurface.h"
 #include "GradedSurfaceSteps.h"
+#include "SurfaceCells.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -254,6 +257,134 @@ sim::MeshSurface BumpyGround()
     sim::MeshSurface ground;
     EXPECT_TRUE(sim::TriangulateMesh(plan, &ground));
     return ground;
+}
+
+API_Box3D BoxOfVertices(const std::vector<API_Coord3D>& vertices)
+{
+    API_Box3D box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    for (const API_Coord3D& v : vertices) {
+        box.xMin = std::min(box.xMin, v.x), box.xMax = std::max(box.xMax, v.x);
+        box.yMin = std::min(box.yMin, v.y), box.yMax = std::max(box.yMax, v.y);
+        box.zMin = std::min(box.zMin, v.z), box.zMax = std::max(box.zMax, v.z);
+    }
+    return box;
+}
+
+// The box a grading keeps, told without grading, against the box of the
+// graded surface written out: equal to the last digit wherever told. The
+// layouts: yards, strips and channels cutting, filling or both, with their
+// heights inside the ground's range or beyond it, set anywhere or beside
+// the ground's lowest or highest vertex so that their reach takes it in.
+TEST(GradedSurfaceTest, TheBoxAGradingKeepsIsTheGradedSurfacesToTheLastDigit)
+{
+    size_t kept = 0, keptNearExtreme = 0, refused = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto uniform = [&](double a, double b) {
+            return std::uniform_real_distribution<double>(a, b)(random);
+        };
+        const double base = seed % 2 == 0 ? 0.0 : 0.37;
+        sim::MeshPlan plan;
+        plan.contours.push_back(Square(Bumpy));
+        for (int i = 0; i < 120; ++i) {
+            const double x = uniform(3, 197), y = uniform(3, 197);
+            plan.levelLines.push_back({{x, y, Bumpy(x, y) + uniform(-1, 1)}});
+        }
+        for (auto& line : plan.levelLines)
+            for (API_Coord3D& v : line) v.z -= base;
+        for (API_Coord3D& v : plan.contours[0]) v.z -= base;
+        auto ground = std::make_shared<sim::MeshSurface>();
+        ASSERT_TRUE(sim::TriangulateMesh(plan, ground.get()));
+        const sim::SurfaceCells cells(ground);
+        const API_Box3D box = BoxOfVertices(ground->vertices);
+        const API_Coord3D *lowest = &ground->vertices[0], *highest = lowest;
+        for (const API_Coord3D& v : ground->vertices) {
+            if (v.z < lowest->z) lowest = &v;
+            if (v.z > highest->z) highest = &v;
+        }
+        const double low = base + box.zMin, high = base + box.zMax;
+
+        // Each layout's level: inside the range, or a little beyond it.
+        const int kind = int(seed % 3), where = int(seed / 3 % 3), beyond = int(seed / 9 % 4);
+        const double level = beyond == 1   ? high + uniform(0.5, 3)
+                             : beyond == 2 ? low - uniform(0.5, 3)
+                                           : uniform(low + 1, high - 1);
+        // Beside the lowest or highest vertex, clear of it, or anywhere.
+        API_Coord at{uniform(40, 160), uniform(40, 160)};
+        const API_Coord3D* extreme = where == 1 ? lowest : where == 2 ? highest : nullptr;
+        if (extreme != nullptr) {
+            const double turn = uniform(0, 2 * M_PI), away = uniform(12, 25);
+            at = {extreme->x + away * std::cos(turn), extreme->y + away * std::sin(turn)};
+        }
+        std::shared_ptr<PartBody> body;
+        const double w = uniform(4, 10), h = uniform(4, 10);
+        if (kind == 0) {
+            body = PartBody::Platform({{at.x - w, at.y - h},
+                                       {at.x + w, at.y - h},
+                                       {at.x + w, at.y + h},
+                                       {at.x - w, at.y + h}},
+                                      level, at, {uniform(-0.01, 0.01), uniform(-0.01, 0.01)},
+                                      uniform(0.5, 2), uniform(0.5, 2));
+        } else if (kind == 1) {
+            const double turn = uniform(0, M_PI), ux = std::cos(turn), uy = std::sin(turn);
+            std::vector<API_Coord3D> left, right;
+            for (int i = -2; i <= 2; ++i) {
+                const double x = at.x + 8 * i * ux, y = at.y + 8 * i * uy, z = level + 0.05 * i;
+                left.push_back({x - 3 * uy, y + 3 * ux, z});
+                right.push_back({x + 3 * uy, y - 3 * ux, z});
+            }
+            body = PartBody::Strip(left, right, uniform(0.5, 2), uniform(0.5, 2), uniform(0.5, 2),
+                                   uniform(0.5, 2));
+        } else {
+            // The channel's design spans its bottom to its top.
+            body = PartBody::Channel({{at.x - w, at.y, level}, {at.x + w, at.y + h, level + 0.4}},
+                                     2.0, 0.5, 1.5);
+        }
+        ASSERT_TRUE(body);
+        std::vector<GradedOperation> ops;
+        const int links = kind == 2 ? 1 : int(seed / 36 % 3);  // both, the cut, the fill
+        if (links != 2) ops.push_back({body, true, {}, 1});
+        if (links != 1 && kind != 2) ops.push_back({body, false, {}, 2});
+        sim::SetReaches(ops, low, high);
+
+        const bool keeps =
+            sim::GradingKeepsBox(*ground, base, ops, &cells,
+                                 {box.xMin, box.yMin, box.xMax, box.yMax}, box.zMin, box.zMax);
+        if (!keeps) {
+            ++refused;
+            continue;
+        }
+        ++kept;
+        // Whether the extreme's vertex lies on a triangle the links reach.
+        if (extreme != nullptr)
+            for (size_t t = 0; t < ground->triangles.size(); ++t) {
+                bool corner = false;
+                for (Int32 v : ground->triangles[t])
+                    corner = corner || &ground->vertices[size_t(v)] == extreme;
+                const sim::PlanBox tb = sim::SurfaceCells::BoxOf(*ground, t);
+                bool reached = false;
+                for (const GradedOperation& op : ops) reached = reached || op.reach.Meets(tb);
+                if (corner && reached) {
+                    ++keptNearExtreme;
+                    break;
+                }
+            }
+        sim::MeshSurface graded;
+        ASSERT_TRUE(sim::GradeSurface(*ground, base, ops, &graded, &cells));
+        const API_Box3D got = BoxOfVertices(graded.vertices);
+        EXPECT_EQ(got.xMin, box.xMin);
+        EXPECT_EQ(got.yMin, box.yMin);
+        EXPECT_EQ(got.xMax, box.xMax);
+        EXPECT_EQ(got.yMax, box.yMax);
+        EXPECT_EQ(got.zMin, box.zMin) << "kind " << kind << " where " << where;
+        EXPECT_EQ(got.zMax, box.zMax) << "kind " << kind << " where " << where;
+    }
+    // The table holds layouts told and refused, and told ones whose reach
+    // takes in the ground's extreme vertex.
+    EXPECT_GT(kept, 0u);
+    EXPECT_GT(keptNearExtreme, 0u);
+    EXPECT_GT(refused, 0u);
 }
 
 // The surface's heights on the lattice x0 + (i + 0.5) cell, y0 + (j + 0.5)

@@ -814,6 +814,44 @@ TEST_F(GradedModel3DTest, AGradedTerrainReadsFaceByFaceAsItsSurface)
     }
 }
 
+// The box of a graded terrain, asked before anything else is read of it
+// after its level changed: a yard within the ground's heights leaves the
+// ground's box, one above them raises it. Either way it is the box of the
+// vertices then read.
+TEST_F(GradedModel3DTest, TheBoxAskedBeforeTheGradingIsThatOfTheVerticesRead)
+{
+    gAppData->diggingSettings.SetDefaults();
+    for (const double level : {104.0, 112.0}) {
+        SCOPED_TRACE(level);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+        const auto bumpy = [](double x, double y) {
+            return 100 + 0.1 * x + 0.05 * y + 0.5 * std::sin(x / 5) * std::cos(y / 4);
+        };
+        MeshShape shape;
+        shape.contours = {{{0, 0, bumpy(0, 0)},
+                           {60, 0, bumpy(60, 0)},
+                           {60, 60, bumpy(60, 60)},
+                           {0, 60, bumpy(0, 60)}}};
+        for (int i = 1; i < 20; ++i)
+            for (int j = 1; j < 20; ++j) {
+                const double x = 3 * i + jitter(random), y = 3 * j + jitter(random);
+                shape.levelLines.push_back({{x, y, bumpy(x, y)}});
+            }
+        shape.level = 0.25;
+        API_Element mesh = CreateTaggedTerrain(shape);
+        ExpectOk(kPlateauSettingsDialogId,
+                 [level](sim::DialogDriver& d) { d.Type(ItemNamed(d, "level"), level); });
+        DiggingCls digging;
+        ASSERT_EQ(digging.CreateFromFill(Rectangle(22, 20, 40, 34), mesh), 0);
+        ASSERT_EQ(ChangeMeshLevel(mesh, 0.4), NoError);
+        mesh.header = host.Elements().StoredRecord(mesh.header.guid)->header;
+        API_Box3D box{};
+        ASSERT_EQ(HostDatabase(APIDb_CalcBounds, &mesh.header, &box), NoError);
+        ExpectBoxOfVertices(box, ReadWholeBody(InfoOf(mesh).firstBody).vertices);
+    }
+}
+
 TEST_F(Model3DTest, SolidLinksAreListedRemovedAndDroppedWithTheirElements)
 {
     MeshShape shape;
