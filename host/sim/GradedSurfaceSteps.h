@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GradedSurface.h"
+#include "PairTable.h"
 #include "SurfaceCells.h"
 
 namespace sim::grading {
@@ -236,7 +237,7 @@ private:
     bool Unchanged(double x, double y, double r) const;
     std::vector<Step> steps;
     // The edges that are the ground's or a line's (their corners' pair).
-    std::unordered_set<UInt64> kept;
+    PairSet kept;
     // How often each triangle was turned.
     std::vector<UInt8> turns;
     size_t turned = 0;
