@@ -112,9 +112,18 @@ std::vector<char> ModelBytes(
             size += (1 + size_t(std::max(Int32(0), last - first + 1))) * sizeof(Int32);
         }
     }
-    std::vector<char> bytes(size);
-    char* at = bytes.data();
-    auto put = [&at](auto value) {
+    // Written through a small buffer: a million points' model is some
+    // hundred megabytes, which a vector of that size would clear first.
+    std::vector<char> bytes;
+    bytes.reserve(size);
+    char buffer[1 << 14];
+    char* at = buffer;
+    const auto flush = [&] {
+        bytes.insert(bytes.end(), buffer, at);
+        at = buffer;
+    };
+    auto put = [&](auto value) {
+        if (at + sizeof value > buffer + sizeof buffer) flush();
         std::memcpy(at, &value, sizeof value);
         at += sizeof value;
     };
@@ -157,7 +166,7 @@ std::vector<char> ModelBytes(
                 put(p >= 1 && p <= body->PedgeCount() ? body->Pedge(p) : 0);
         }
     }
-    bytes.resize(size_t(at - bytes.data()));
+    flush();
     return bytes;
 }
 
