@@ -31,7 +31,8 @@ public:
     // What writes a section's bytes when they are read: a saved model (some
     // hundred MB for a million points) is kept as the models it was saved
     // from, which share the terrain's surface, rather than as its bytes.
-    using MadeBytes = std::function<std::vector<char>()>;
+    // It writes them over those it is given, in their room.
+    using MadeBytes = std::function<void(std::vector<char>&)>;
 
 private:
     // A section's bytes are shared: a part written again from the sections
@@ -46,9 +47,10 @@ private:
     // The bytes of a stored section, made when it keeps what makes them.
     std::shared_ptr<const std::vector<char>> BytesOf(const Stored& stored);
     // The bytes made last and what made them, kept until others are made:
-    // a part written from them keeps what made them instead.
+    // a part written from them keeps what made them instead. Those that
+    // follow take their room where nothing else holds them.
     std::shared_ptr<const MadeBytes> lastMade;
-    std::shared_ptr<const std::vector<char>> lastBytes;
+    std::shared_ptr<std::vector<char>> lastBytes;
 
 public:
     explicit SectionService(HostSim& host) : host(host) {}

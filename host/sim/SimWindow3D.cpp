@@ -97,8 +97,9 @@ namespace {
 
 // A saved model's bytes ("MDL3"): each body's vertices, edges and faces, the
 // top, a terrain's bulk, read straight from its surface.
-std::vector<char> ModelBytes(
-    const std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>>& shown)
+void ModelBytes(
+    const std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>>& shown,
+    std::vector<char>& bytes)
 {
     size_t size = 8;
     for (const auto& [model, body] : shown) {
@@ -114,7 +115,9 @@ std::vector<char> ModelBytes(
     }
     // Written through a small buffer: a million points' model is some
     // hundred megabytes, which a vector of that size would clear first.
-    std::vector<char> bytes;
+    // Room too small for them goes first: the two need not be held at once.
+    if (bytes.capacity() < size) std::vector<char>().swap(bytes);
+    bytes.clear();
     bytes.reserve(size);
     char buffer[1 << 14];
     char* at = buffer;
@@ -167,7 +170,6 @@ std::vector<char> ModelBytes(
         }
     }
     flush();
-    return bytes;
 }
 
 }  // namespace
@@ -249,7 +251,7 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     sections[2].text = GS::UniString(script.c_str());
     sections[3].type = kSectModel3D;
     sections[3].made = std::make_shared<const SectionService::MadeBytes>(
-        [bodies = std::move(shownBodies)] { return ModelBytes(bodies); });
+        [bodies = std::move(shownBodies)](std::vector<char>& bytes) { ModelBytes(bodies, bytes); });
     if (sections[0].data.empty()) return Log(line, APIERR_MEMFULL);
     if (host.Sections().WritePart(folder, name, std::move(sections)) == 0)
         return Log(line, APIERR_GENERAL);
