@@ -255,7 +255,7 @@ void Refinement::TakeReached()
     // Only the reached triangles' corners are taken, numbered as first met,
     // so that a placement costs what it reaches however large the ground.
     PairTable<Int32> local;
-    local.Reserve(groundOf.size() * 3 / 2 + 16);
+    local.Reserve(groundOf.size() / 2 + 1024);
     groundVertices.clear();
     tris.resize(groundOf.size());
     for (size_t o = 0; o < groundOf.size(); ++o)

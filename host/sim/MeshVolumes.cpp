@@ -886,11 +886,10 @@ std::vector<char> Untouched(const MeshSurface& surface, double base,
 {
     std::vector<char> untouched(found.size(), 0);
     if (found.empty()) return untouched;
-    std::vector<PlanBox> boxes(found.size());
     PlanBox over;
-    for (size_t i = 0; i < found.size(); ++i) {
-        boxes[i] = SurfaceCells::BoxOf(surface, found[i]);
-        if (!boxes[i].Empty()) over.Add(boxes[i].x0, boxes[i].y0), over.Add(boxes[i].x1, boxes[i].y1);
+    for (const UInt32 t : found) {
+        const PlanBox b = SurfaceCells::BoxOf(surface, t);
+        if (!b.Empty()) over.Add(b.x0, b.y0), over.Add(b.x1, b.y1);
     }
     if (over.Empty() || !std::isfinite(over.x1 - over.x0) || !std::isfinite(over.y1 - over.y0))
         return untouched;
@@ -902,7 +901,7 @@ std::vector<char> Untouched(const MeshSurface& surface, double base,
     std::vector<double> low(cells, PartBody::kNone), high(cells, -PartBody::kNone);
     const double half = grid.cell / 2;
     for (size_t i = 0; i < found.size(); ++i) {
-        const PlanBox& b = boxes[i];
+        const PlanBox b = SurfaceCells::BoxOf(surface, found[i]);
         if (b.Empty()) continue;
         const Int32 c = grid.Column((b.x0 + b.x1) / 2), r = grid.Row((b.y0 + b.y1) / 2);
         const double cx0 = grid.x0 + c * grid.cell, cy0 = grid.y0 + r * grid.cell;
