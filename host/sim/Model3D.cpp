@@ -1872,11 +1872,7 @@ bool Model3D::GroundBoxKept(const API_Guid& guid, std::shared_ptr<const MeshSurf
     if (keys.gradedLinks.empty() || (cached.model && cached.key == keys.key) ||
         cached.gradedKey == keys.gradedKey)
         return false;
-    // Probes and effects change the model beyond the grading.
-    for (const Link& link : keys.targeting)
-        if ((link.operation != APISolid_Substract && link.operation != APISolid_Add) ||
-            effects.count(GuidText(link.operatorGuid)) != 0)
-            return false;
+    if (!GradedOnly(keys)) return false;
     *surface = Surface(guid, cached);
     if (!*surface) return false;
     *base = keys.storyLevel + record->mesh.level;
@@ -1888,6 +1884,15 @@ bool Model3D::GroundBoxKept(const API_Guid& guid, std::shared_ptr<const MeshSurf
            GradingKeepsBox(**surface, *base, operations, &CellsOf(cached, *surface),
                            {ground->xMin, ground->yMin, ground->xMax, ground->yMax},
                            ground->zMin, ground->zMax);
+}
+
+bool Model3D::GradedOnly(const Keys& keys) const
+{
+    for (const Link& link : keys.targeting)
+        if ((link.operation != APISolid_Substract && link.operation != APISolid_Add) ||
+            effects.count(GuidText(link.operatorGuid)) != 0)
+            return false;
+    return true;
 }
 
 bool Model3D::BoxBeforeGrading(const API_Guid& guid, API_Box3D* box)

@@ -350,6 +350,9 @@ private:
         std::vector<Link> targeting;
     };
     Keys KeysOf(const API_Guid& guid, const API_Element& record);
+    // Whether the links shape the model by grading alone: probes and
+    // effects change it beyond the grading.
+    bool GradedOnly(const Keys& keys) const;
     // A mesh's bottom: its skirt's, never above its surface's lowest.
     static double BottomOf(const API_Element& record, double base, double low);
     // The box of the model's vertices, a top whose box the entry knows not walked.

@@ -12,7 +12,6 @@
 #include "ElementDatabase.h"
 #include "HostSim.h"
 #include "Model3D.h"
-#include "SimText.h"
 #include "SurfaceCells.h"
 
 namespace sim {
@@ -23,10 +22,10 @@ namespace {
 // base, and farther than the comparison's micrometre besides.
 constexpr double kApart = 2e-6;
 // How far from a saved vertex one that matched it may stand, and how far
-// apart in height two vertices that far apart on one graded surface cannot
-// be short of an upright side: its slopes rise less than a thousand to one.
+// apart in height two points that near on one graded surface cannot be
+// short of an upright side: its slopes rise less than ten thousand to one.
 constexpr double kAround = 1e-6;
-constexpr double kFarApart = 1e-2;
+constexpr double kFarApart = 0.05;
 
 }  // namespace
 
@@ -41,11 +40,7 @@ Model3D::SavedMatch Model3D::MatchSaved(
     const Body3D& was = *saved[0].second;
     Cached& cached = CacheOf(guid);
     const Keys keys = KeysOf(guid, *record);
-    // Probes and effects make other bodies than the surface's one.
-    for (const Link& link : keys.targeting)
-        if ((link.operation != APISolid_Substract && link.operation != APISolid_Add) ||
-            effects.count(GuidText(link.operatorGuid)) != 0)
-            return SavedMatch::Unknown;
+    if (!GradedOnly(keys)) return SavedMatch::Unknown;
 
     if (!cached.model || cached.key != keys.key) {
         // A surface made anew is made where the model is read.
@@ -71,12 +66,26 @@ Model3D::SavedMatch Model3D::MatchSaved(
             if (wasGround != surface.get() || was.topBase != base) return SavedMatch::Unknown;
             std::vector<const GradedOperation*> all;
             for (const GradedOperation& op : operations) all.push_back(&op);
+            const auto reached = [&](double x, double y) {
+                for (const GradedOperation& op : operations)
+                    if (op.reach.Holds(x, y)) return true;
+                return false;
+            };
             const std::vector<API_Coord3D>& ground = surface->vertices;
-            const SurfaceCells& cells = CellsOf(cached, surface);
+            for (size_t v = 0; v < ground.size(); ++v) {
+                const API_Coord3D& g = ground[v];
+                if (!reached(g.x, g.y)) continue;
+                const double z = base + g.z, graded = GradedHeight(all, g.x, g.y, z),
+                             savedZ = was.topBase + top.Vertex(v).z;
+                if (std::fabs(savedZ - z) > kApart && std::fabs(savedZ - graded) > kApart)
+                    return SavedMatch::Differs;
+            }
             // The ground's height under a point, linear on its triangle; NaN
             // beyond the ground.
+            const SurfaceCells* cells = nullptr;
             const auto groundAt = [&](double x, double y) {
-                for (const UInt32 t : cells.MeetingAny({{x, y, x, y}})) {
+                if (cells == nullptr) cells = &CellsOf(cached, surface);
+                for (const UInt32 t : cells->MeetingAny({{x, y, x, y}})) {
                     const auto& c = surface->triangles[t];
                     const API_Coord3D &a = ground[size_t(c[0])], &b = ground[size_t(c[1])],
                                       &d = ground[size_t(c[2])];
@@ -89,20 +98,10 @@ Model3D::SavedMatch Model3D::MatchSaved(
                 return std::numeric_limits<double>::quiet_NaN();
             };
             const size_t count = top.VertexCount();
-            for (size_t v = 0; v < count; ++v) {
+            for (size_t v = ground.size(); v < count; ++v) {
                 const API_Coord3D t = top.Vertex(v);
-                bool reached = false;
-                for (const GradedOperation& op : operations)
-                    reached = reached || op.reach.Holds(t.x, t.y);
-                if (!reached) continue;
+                if (!reached(t.x, t.y)) continue;
                 const double savedZ = was.topBase + t.z;
-                if (v < ground.size()) {
-                    const double z = base + ground[v].z,
-                                 graded = GradedHeight(all, t.x, t.y, z);
-                    if (std::fabs(savedZ - z) > kApart && std::fabs(savedZ - graded) > kApart)
-                        return SavedMatch::Differs;
-                    continue;
-                }
                 // An added vertex that matched would stand within a
                 // micrometre of the saved one: its graded height all
                 // around there tells, but across an upright side it may
