@@ -239,8 +239,10 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     sections[2].type = HostRequestCode("3DSC");
     sections[2].text = GS::UniString(script.c_str());
     sections[3].type = kSectModel3D;
-    sections[3].made = std::make_shared<const SectionService::MadeBytes>(
-        [bodies = std::move(shownBodies)] { return ModelBytes(bodies); });
+    sections[3].made = std::make_shared<const SectionService::MadeBytes>(SectionService::MadeBytes{
+        std::move(shownBodies), [](const SectionService::MadeBytes& made) {
+            return ModelBytes(made.bodies);
+        }});
     if (sections[0].data.empty()) return Log(line, APIERR_MEMFULL);
     if (host.Sections().WritePart(folder, name, std::move(sections)) == 0)
         return Log(line, APIERR_GENERAL);
