@@ -81,6 +81,17 @@ constexpr size_t kMostAdded = 6000000;
 // walk the whole line, and every sliver so, at every check.
 constexpr UInt8 kMostTurns = 16;
 
+// Whether std::hypot(dx, dy) < r, for r far above the smallest normal
+// number: told from the squares where they stand apart by far more than
+// their rounding, else by hypot itself, so that the answer is always its.
+bool Within(double dx, double dy, double r)
+{
+    const double d2 = dx * dx + dy * dy, r2 = r * r;
+    if (d2 < r2 * (1 - 1e-9)) return true;
+    if (d2 > r2 * (1 + 1e-9)) return false;
+    return std::hypot(dx, dy) < r;
+}
+
 double Orient(double ax, double ay, double bx, double by, double cx, double cy)
 {
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
@@ -222,11 +233,12 @@ double Refinement::GradedAt(double x, double y, double groundZ) const
                                    std::bit_cast<UInt64>(groundZ)};
     if (asked.empty()) asked.resize(size_t(1) << kAskedBits);
     Asked& known = asked[SlotOf(at[0], at[1], at[2], kAskedBits)];
-    if (known.known && known.at[0] == at[0] && known.at[1] == at[1] && known.at[2] == at[2])
+    if (known.at[0] == at[0] && known.at[1] == at[1] && known.at[2] == at[2] &&
+        at[0] != Asked::kUnasked)
         return known.z;
     // The ground keeps its digits where the links leave it.
     const double ground = base + groundZ, graded = GradedHeight(*asking, x, y, ground);
-    known = {at, graded == ground ? groundZ : graded - base, true};
+    known = {at, graded == ground ? groundZ : graded - base};
     return known.z;
 }
 
@@ -339,7 +351,7 @@ bool Refinement::NearStep(double x, double y) const
         const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
         double f = length2 > 0 ? ((x - s.a.x) * dx + (y - s.a.y) * dy) / length2 : 0.0;
         f = std::clamp(f, 0.0, 1.0);
-        if (std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) return true;
+        if (Within(x - s.a.x - f * dx, y - s.a.y - f * dy, kStepBand)) return true;
     }
     return false;
 }
@@ -352,7 +364,7 @@ bool Refinement::StepSpan(double x, double y, double* low, double* high) const
         const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
         double f = length2 > 0 ? ((x - s.a.x) * dx + (y - s.a.y) * dy) / length2 : 0.0;
         f = std::clamp(f, 0.0, 1.0);
-        if (!(std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) || !(length2 > 0))
+        if (!Within(x - s.a.x - f * dx, y - s.a.y - f * dy, kStepBand) || !(length2 > 0))
             continue;
         const double length = std::sqrt(length2), nx = -dy / length, ny = dx / length;
         // Along the step, on its lines and beyond them each side keeps its

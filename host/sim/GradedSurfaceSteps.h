@@ -244,9 +244,10 @@ private:
     // checked again after a neighbour's split, or split itself, asks most of
     // its samples again soon after.
     struct Asked {
-        std::array<UInt64, 3> at{};
+        // A NaN's bits no height is asked at (checked), until one is kept.
+        static constexpr UInt64 kUnasked = ~UInt64(0);
+        std::array<UInt64, 3> at{kUnasked, kUnasked, kUnasked};
         double z = 0;
-        bool known = false;
     };
     mutable std::vector<Asked> asked;
     // The links asked for graded heights: all, or while Check runs those

@@ -625,6 +625,19 @@ void PartBody::Finish()
         steppedCut = steppedCut || tanCut == kNone;
         steppedFill = steppedFill || part.tanFill == kNone;
     }
+    segments.clear();
+    segments.reserve(parts.size());
+    for (const BorderPart& part : parts) {
+        const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
+        segments.push_back({part.a.x, part.a.y, part.a.z, dx, dy, part.b.z - part.a.z,
+                            dx * dx + dy * dy,
+                            !channel && part.tanCut == kNone && part.tanFill == kNone});
+    }
+    coreTriangles.clear();
+    coreTriangles.reserve(triangles.size());
+    for (const auto& t : triangles)
+        coreTriangles.push_back(
+            {Plan(t[0]), Plan(t[1]), Plan(t[2]), Cross(Plan(t[0]), Plan(t[1]), t[2].x, t[2].y)});
     std::vector<API_Coord> corners;
     if (parts.size() > kScanned) {
         corners.reserve(3 * parts.size());
@@ -669,9 +682,8 @@ bool PartBody::InCoreSearch(double x, double y, double* z) const
     }
     if (core != Core::Triangles) return false;
     const auto holds = [&](size_t t) {
-        const API_Coord a = Plan(triangles[t][0]), b = Plan(triangles[t][1]),
-                        c = Plan(triangles[t][2]);
-        double area = Cross(a, b, c.x, c.y);
+        const auto& [a, b, c, signedArea] = coreTriangles[t];
+        double area = signedArea;
         if (area == 0) return false;
         const double s = area > 0 ? 1.0 : -1.0;
         const double wa = s * Cross(b, c, x, y), wb = s * Cross(c, a, x, y),
@@ -772,18 +784,22 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
     const double limit2 = limit * limit;
     // No part farther than this can be better than the best.
     double bound = limit, bound2 = limit2;
-    const auto consider = [&](size_t i) {
-        const BorderPart& part = parts[i];
-        Nearest n = OnSegment(part.a, part.b, x, y);
-        if (n.distance > limit2) return;
-        const bool upright = !channel && part.tanCut == kNone && part.tanFill == kNone;
-        const bool better = best.distance == kNone || n.distance < best.distance - tie ||
-                            (n.distance <= best.distance + tie &&
-                             (upright != bestUpright ? !upright : i < best.part));
+    // Inlined at each use: the call would cost as much as the weighing.
+    const auto consider = [&](size_t i) __attribute__((always_inline)) {
+        const Segment& s = segments[i];
+        // The point of the part nearest (x, y), as OnSegment finds it.
+        const double ux = x - s.ax, uy = y - s.ay;
+        double t = s.length2 > 0 ? (ux * s.dx + uy * s.dy) / s.length2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double qx = ux - t * s.dx, qy = uy - t * s.dy;
+        const double distance = qx * qx + qy * qy;
+        if (distance > limit2) return;
+        const bool better = best.distance == kNone || distance < best.distance - tie ||
+                            (distance <= best.distance + tie &&
+                             (s.upright != bestUpright ? !s.upright : i < best.part));
         if (!better) return;
-        n.part = i;
-        best = n;
-        bestUpright = upright;
+        best = {distance, s.az + t * s.dz, i};
+        bestUpright = s.upright;
         const double root = std::sqrt(best.distance);
         tie = 2 * kTie * root;
         if (root + kTie < bound) bound = root + kTie, bound2 = bound * bound;

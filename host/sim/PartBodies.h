@@ -287,6 +287,20 @@ private:
         }
     };
     Runs partRuns, triangleRuns;
+    // Each part as the searches weigh it, worked out once: its start, its
+    // run to its end and that run's square in plan, and whether it stands
+    // upright.
+    struct Segment {
+        double ax, ay, az, dx, dy, dz, length2;
+        bool upright;
+    };
+    std::vector<Segment> segments;
+    // The core's triangles in plan with their signed doubled areas.
+    struct CoreTriangle {
+        API_Coord a, b, c;
+        double area;
+    };
+    std::vector<CoreTriangle> coreTriangles;
     // The last search, asked again by the next operation of the same body
     // or of a twin.
     struct Memo {
