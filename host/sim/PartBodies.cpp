@@ -226,6 +226,11 @@ std::shared_ptr<PartBody> PartBody::Strip(const std::vector<API_Coord3D>& left,
     body->ends = {{left[0], right[0], left[1], right[1]}};
     body->ends.push_back({left[n - 1], right[n - 1], left[n - 2], right[n - 2]});
     body->legs = n - 1;
+    for (size_t e = 0; e < 2; ++e) {
+        const auto& [a, b, c, d] = body->ends[e];
+        body->endDeck[e] = Cross({a.x, a.y}, {b.x, b.y}, 0.5 * (c.x + d.x), 0.5 * (c.y + d.y));
+        body->endLength[e] = std::hypot(b.x - a.x, b.y - a.y);
+    }
     for (size_t i = 0; i + 1 < n; ++i) {
         if (i > 0) body->creases.push_back({left[i], right[i]});
         body->creases.push_back({left[i], right[i + 1]});
@@ -893,14 +898,14 @@ bool PartBody::BeyondEnd(double x, double y, size_t part, double margin) const
     if (ends.empty() || part >= 2 * legs) return false;
     // The leg of L or R the part belongs to: the first ends at the first
     // end line, the last at the last.
-    const size_t leg = part % legs;
+    const size_t leg = part < legs ? part : part - legs;
     for (size_t e = 0; e < 2; ++e) {
         if (leg != (e == 0 ? 0 : legs - 1)) continue;
         const auto& [a, b, c, d] = ends[e];
         // The deck's side of the end line: its next corners'.
-        const double deck = Cross({a.x, a.y}, {b.x, b.y}, 0.5 * (c.x + d.x), 0.5 * (c.y + d.y));
+        const double deck = endDeck[e];
         const double here = Cross({a.x, a.y}, {b.x, b.y}, x, y);
-        const double by = margin * std::hypot(b.x - a.x, b.y - a.y);
+        const double by = margin * endLength[e];
         if ((deck > 0 && here < -by) || (deck < 0 && here > by)) return true;
     }
     return false;

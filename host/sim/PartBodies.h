@@ -224,6 +224,9 @@ private:
     // (L, R); its legs along each side.
     std::vector<std::array<API_Coord3D, 4>> ends;
     size_t legs = 0;
+    // Each end line's deck side (the cross of its next corners' middle
+    // with it) and its length in plan.
+    std::array<double, 2> endDeck{}, endLength{};
     void AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped);
     void AddBottomEdge(const std::vector<API_Coord3D>& path);
     void AddTurnRays(const std::vector<API_Coord3D>& path);
