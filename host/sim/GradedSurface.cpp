@@ -344,8 +344,34 @@ bool Refinement::GroundAt(double x, double y, double* z) const
     return found;
 }
 
+void Refinement::MarkSteps() const
+{
+    constexpr double kStepCells = 4096;
+    stepsMarked = steps.size();
+    stepsBox = {};
+    stepMarks.clear();
+    for (const Step& s : steps)
+        if (!s.box.Empty()) stepsBox.Add(s.box.x0, s.box.y0), stepsBox.Add(s.box.x1, s.box.y1);
+    const double w = stepsBox.x1 - stepsBox.x0, h = stepsBox.y1 - stepsBox.y0;
+    // Without a finite box every point is weighed against every step.
+    if (stepsBox.Empty() || !std::isfinite(w) || !std::isfinite(h)) return;
+    const double cell = std::max({std::sqrt(w * h / kStepCells), std::max(w, h) / kStepCells, 1e-3});
+    stepScale = 1 / cell;
+    stepColumns = Int32(w * stepScale) + 1, stepRows = Int32(h * stepScale) + 1;
+    stepMarks.assign(size_t(stepColumns) * size_t(stepRows), 0);
+    for (const Step& s : steps) {
+        if (s.box.Empty()) continue;
+        for (Int32 r = StepCell(s.box.y0 - stepsBox.y0, stepRows);
+             r <= StepCell(s.box.y1 - stepsBox.y0, stepRows); ++r)
+            for (Int32 c = StepCell(s.box.x0 - stepsBox.x0, stepColumns);
+                 c <= StepCell(s.box.x1 - stepsBox.x0, stepColumns); ++c)
+                stepMarks[size_t(r) * size_t(stepColumns) + size_t(c)] = 1;
+    }
+}
+
 bool Refinement::NearStep(double x, double y) const
 {
+    if (!MayNearStep(x, y)) return false;
     for (const Step& s : steps) {
         if (!s.box.Holds(x, y)) continue;
         const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
@@ -356,7 +382,7 @@ bool Refinement::NearStep(double x, double y) const
     return false;
 }
 
-bool Refinement::StepSpan(double x, double y, double* low, double* high) const
+bool Refinement::StepSpanNear(double x, double y, double* low, double* high) const
 {
     bool near = false;
     for (const Step& s : steps) {
