@@ -632,11 +632,19 @@ void PartBody::Finish()
     }
     segments.clear();
     segments.reserve(parts.size());
-    for (const BorderPart& part : parts) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const BorderPart& part = parts[i];
         const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
+        // The leg of L or R the part belongs to: the first ends at the first
+        // end line, the last at the last.
+        UInt8 endLines = 0;
+        if (!ends.empty() && i < 2 * legs) {
+            const size_t leg = i < legs ? i : i - legs;
+            endLines = UInt8((leg == 0 ? 1 : 0) | (leg == legs - 1 ? 2 : 0));
+        }
         segments.push_back({part.a.x, part.a.y, part.a.z, dx, dy, part.b.z - part.a.z,
                             dx * dx + dy * dy,
-                            !channel && part.tanCut == kNone && part.tanFill == kNone});
+                            !channel && part.tanCut == kNone && part.tanFill == kNone, endLines});
     }
     coreTriangles.clear();
     coreTriangles.reserve(triangles.size());
@@ -895,12 +903,10 @@ double PartBody::Fill(double x, double y, double floor) const
 
 bool PartBody::BeyondEnd(double x, double y, size_t part, double margin) const
 {
-    if (ends.empty() || part >= 2 * legs) return false;
-    // The leg of L or R the part belongs to: the first ends at the first
-    // end line, the last at the last.
-    const size_t leg = part < legs ? part : part - legs;
+    const UInt8 endLines = segments[part].endLines;
+    if (endLines == 0) return false;
     for (size_t e = 0; e < 2; ++e) {
-        if (leg != (e == 0 ? 0 : legs - 1)) continue;
+        if ((endLines & (1u << e)) == 0) continue;
         const auto& [a, b, c, d] = ends[e];
         // The deck's side of the end line: its next corners'.
         const double deck = endDeck[e];

@@ -291,11 +291,12 @@ private:
     };
     Runs partRuns, triangleRuns;
     // Each part as the searches weigh it, worked out once: its start, its
-    // run to its end and that run's square in plan, and whether it stands
-    // upright.
+    // run to its end and that run's square in plan, whether it stands
+    // upright, and the end lines its leg ends at (bit e: ends[e]).
     struct Segment {
         double ax, ay, az, dx, dy, dz, length2;
         bool upright;
+        UInt8 endLines;
     };
     std::vector<Segment> segments;
     // The core's triangles in plan with their signed doubled areas.
