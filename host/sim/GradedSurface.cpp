@@ -286,6 +286,8 @@ void Refinement::TakeReached()
     heights.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
     Reserve(vertexTriangle, room);
     vertexTriangle.assign(points.size(), -1);
+    // Each vertex added splits about two triangles into four.
+    Reserve(tris, tris.size() + 2 * (room - groundVertices.size()));
     pieces.assign(groundOf.size(), {});
     // Neighbours through the ground's edges; an edge no other reached
     // triangle shares is the outline's or a border to unreached ground.
