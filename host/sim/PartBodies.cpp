@@ -643,7 +643,7 @@ void PartBody::Finish()
             endLines = UInt8((leg == 0 ? 1 : 0) | (leg == legs - 1 ? 2 : 0));
         }
         segments.push_back({part.a.x, part.a.y, part.a.z, dx, dy, part.b.z - part.a.z,
-                            dx * dx + dy * dy,
+                            dx * dx + dy * dy, std::hypot(dx, dy),
                             !channel && part.tanCut == kNone && part.tanFill == kNone, endLines});
     }
     coreTriangles.clear();
@@ -800,12 +800,8 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
     // Inlined at each use: the call would cost as much as the weighing.
     const auto consider = [&](size_t i) __attribute__((always_inline)) {
         const Segment& s = segments[i];
-        // The point of the part nearest (x, y), as OnSegment finds it.
-        const double ux = x - s.ax, uy = y - s.ay;
-        double t = s.length2 > 0 ? (ux * s.dx + uy * s.dy) / s.length2 : 0.0;
-        t = std::clamp(t, 0.0, 1.0);
-        const double qx = ux - t * s.dx, qy = uy - t * s.dy;
-        const double distance = qx * qx + qy * qy;
+        double t = 0;
+        const double distance = s.Distance2(x, y, &t);
         if (distance > limit2) return;
         const bool better = best.distance == kNone || distance < best.distance - tie ||
                             (distance <= best.distance + tie &&
@@ -1261,8 +1257,8 @@ void PartBody::FocusOn(double x, double y, double r) const
     const double nearest = NearestPart(x, y, kNone).distance;
     const double reach = nearest + 2 * r + kFocusMargin, reach2 = reach * reach;
     const auto weigh = [&](size_t i) {
-        if (!(OnSegment(parts[i].a, parts[i].b, x, y).distance > reach2))
-            focus.parts.push_back(UInt32(i));
+        double t = 0;
+        if (!(segments[i].Distance2(x, y, &t) > reach2)) focus.parts.push_back(UInt32(i));
         return false;
     };
     if (partRuns.nodes.empty()) {
@@ -1356,13 +1352,13 @@ double PartBody::SlopeBound(bool cut, double x, double y, double r) const
         const double partTan = channel ? minTanCut : cut ? part.tanCut : part.tanFill;
         // Wholly past the end line its leg ends at, the leg has no slope.
         if (partTan == kNone || BeyondEnd(x, y, i, r)) return;
-        const Nearest on = OnSegment(part.a, part.b, x, y);
-        const double distance = std::sqrt(on.distance);
+        const Segment& s = segments[i];
+        double along = 0;
+        const double distance = std::sqrt(s.Distance2(x, y, &along));
         if (distance > reach) return;
         // The part's heights where a point within r finds its nearest
         // point of the part: its foot, within r of (x, y)'s along the part.
-        const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
-        const double length = std::hypot(dx, dy);
+        const double dx = s.dx, dy = s.dy, length = s.length;
         double t0 = 0, t1 = 1;
         if (length > 0) {
             const double t = ((x - part.a.x) * dx + (y - part.a.y) * dy) / (length * length);

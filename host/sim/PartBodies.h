@@ -291,12 +291,21 @@ private:
     };
     Runs partRuns, triangleRuns;
     // Each part as the searches weigh it, worked out once: its start, its
-    // run to its end and that run's square in plan, whether it stands
-    // upright, and the end lines its leg ends at (bit e: ends[e]).
+    // run to its end, that run's square and its length in plan, whether it
+    // stands upright, and the end lines its leg ends at (bit e: ends[e]).
     struct Segment {
-        double ax, ay, az, dx, dy, dz, length2;
+        double ax, ay, az, dx, dy, dz, length2, length;
         bool upright;
         UInt8 endLines;
+        // The squared plan distance from (x, y) to the part, and where along
+        // it (0 to 1) the nearest point lies.
+        double Distance2(double x, double y, double* t) const
+        {
+            const double ux = x - ax, uy = y - ay;
+            *t = std::clamp(length2 > 0 ? (ux * dx + uy * dy) / length2 : 0.0, 0.0, 1.0);
+            const double qx = ux - *t * dx, qy = uy - *t * dy;
+            return qx * qx + qy * qy;
+        }
     };
     std::vector<Segment> segments;
     // The core's triangles in plan with their signed doubled areas.
