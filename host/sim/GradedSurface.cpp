@@ -357,7 +357,8 @@ void Refinement::MarkSteps() const
     const double w = stepsBox.x1 - stepsBox.x0, h = stepsBox.y1 - stepsBox.y0;
     // Without a finite box every point is weighed against every step.
     if (stepsBox.Empty() || !std::isfinite(w) || !std::isfinite(h)) return;
-    const double cell = std::max({std::sqrt(w * h / kStepCells), std::max(w, h) / kStepCells, 1e-3});
+    const double cell =
+        std::max({std::sqrt(w * h / kStepCells), std::max(w, h) / kStepCells, 1e-3});
     stepScale = 1 / cell;
     stepColumns = Int32(w * stepScale) + 1, stepRows = Int32(h * stepScale) + 1;
     stepMarks.assign(size_t(stepColumns) * size_t(stepRows), 0);
@@ -392,8 +393,7 @@ bool Refinement::StepSpanNear(double x, double y, double* low, double* high) con
         const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
         double f = length2 > 0 ? ((x - s.a.x) * dx + (y - s.a.y) * dy) / length2 : 0.0;
         f = std::clamp(f, 0.0, 1.0);
-        if (!Within(x - s.a.x - f * dx, y - s.a.y - f * dy, kStepBand) || !(length2 > 0))
-            continue;
+        if (!Within(x - s.a.x - f * dx, y - s.a.y - f * dy, kStepBand) || !(length2 > 0)) continue;
         const double length = std::sqrt(length2), nx = -dy / length, ny = dx / length;
         // Along the step, on its lines and beyond them each side keeps its
         // own height: only the triangles between them stand up the step.

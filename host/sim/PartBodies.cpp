@@ -798,7 +798,8 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
     // No part farther than this can be better than the best.
     double bound = limit, bound2 = limit2;
     // Inlined at each use: the call would cost as much as the weighing.
-    const auto consider = [&](size_t i) __attribute__((always_inline)) {
+    const auto consider = [&](size_t i) __attribute__((always_inline))
+    {
         const Segment& s = segments[i];
         double t = 0;
         const double distance = s.Distance2(x, y, &t);
