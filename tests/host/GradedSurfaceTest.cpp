@@ -1681,6 +1681,60 @@ TEST(GradedSurfaceStepsTest, TheLinesGoInAndAStepGoesInBesideTheBody)
     EXPECT_FALSE(r.Steps().empty());
 }
 
+TEST(GradedSurfaceStepsTest, ASampleIsNearAStepWhereAPlainScanOfTheStepsFindsIt)
+{
+    // A platform 0.5 m above the plane ground, upright all round a star of
+    // 48 corners: its sides step, in many pieces of every heading. Points
+    // drawn near the pieces and anywhere over the ground are near a step
+    // exactly where one lies within 12 mm of them.
+    const sim::MeshSurface ground = PlaneGround();
+    std::vector<API_Coord> ring;
+    for (int k = 0; k < 48; ++k) {
+        const double a = 2 * 3.141592653589793 * k / 48, r = k % 2 == 0 ? 60 : 35;
+        ring.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
+    }
+    const auto star = PartBody::Platform(ring, Ground(0, 0) + 0.5, {0, 0}, {0.08, 0.03},
+                                         PartBody::kNone, PartBody::kNone);
+    ASSERT_TRUE(star);
+    const std::vector<GradedOperation> ops = CutThenFill(star);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    const auto& steps = r.Steps();
+    ASSERT_GE(steps.size(), 48u);
+    const auto scanned = [&](double x, double y, bool* close) {
+        bool near = false;
+        *close = false;
+        for (const auto& s : steps) {
+            const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+            const double t =
+                std::clamp(((x - s.a.x) * dx + (y - s.a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            const double d = std::hypot(x - s.a.x - t * dx, y - s.a.y - t * dy);
+            near = near || d < 0.012;
+            *close = *close || std::fabs(d - 0.012) < 1e-9;
+        }
+        return near;
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1), across(-0.02, 0.02), plan(0, 200);
+    size_t nearSeen = 0;
+    for (int i = 0; i < 20000; ++i) {
+        double x = plan(random), y = plan(random);
+        if (i % 2 == 0) {
+            const auto& s = steps[size_t(i / 2) % steps.size()];
+            const double f = unit(random), dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+            const double length = std::hypot(dx, dy), off = across(random);
+            x = s.a.x + f * dx - off * dy / length, y = s.a.y + f * dy + off * dx / length;
+        }
+        bool close = false;
+        const bool near = scanned(x, y, &close);
+        if (close) continue;
+        nearSeen += near ? 1 : 0;
+        ASSERT_EQ(r.NearStep(x, y), near) << x << " " << y;
+    }
+    EXPECT_GT(nearSeen, 5000u);
+}
+
 TEST(GradedSurfaceStepsTest, WhereTwoBodiesMeetTheirLineGoesInAndTheToesFromWhereItEnds)
 {
     const sim::MeshSurface ground = PlaneGround();
