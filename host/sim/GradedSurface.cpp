@@ -52,11 +52,14 @@ constexpr double kStepProbe = 0.25;
 constexpr double kFlat = 1e-6;
 // Points closer than this to a vertex or an edge are taken onto it.
 constexpr double kSnap = 1e-6;
+// A line's way is cleared by turning an edge only where each turned
+// triangle's third corner stands this far off its long side.
+constexpr double kTurnRoom = 10 * kSnap;
 // A link changes a height by more than this, or leaves it.
 constexpr double kHair = 1e-9;
 // A triangle no sample of which the links change is split while a body may
 // still reach the ground on it, down to this size.
-constexpr double kReachPiece = 1.0;
+constexpr double kReachPiece = 4.0;
 // A ray is followed in steps of this, as far as the links change the ground.
 constexpr double kRayStep = 0.25;
 // Probes are passed over a stretch of at least this where no link can
@@ -755,6 +758,26 @@ Int32 Refinement::InsertSegment(Int32 v, double x, double y)
                 SplitEdge(t, (i + 1) % 3, s);
                 return -1;
             } else {
+                // An edge neither the ground's nor a line's turns out of the
+                // way where both turned triangles keep their way round: a
+                // split would leave a vertex there and edges to the far
+                // corners across the way of every line that follows (a fan
+                // of lines out of one corner would cross each other's).
+                const Int32 u = tri.n[size_t((i + 1) % 3)];
+                if (u >= 0 && kept.count(Pair(a, b)) == 0 && tris[size_t(u)].origin == tri.origin) {
+                    Int32 d = -1;
+                    for (Int32 w : tris[size_t(u)].v)
+                        if (w != a && w != b) d = w;
+                    const API_Coord3D& pd = points[size_t(std::max(d, Int32(0)))];
+                    const double lad = std::hypot(pd.x - pa.x, pd.y - pa.y);
+                    const double lbd = std::hypot(pd.x - pb.x, pd.y - pb.y);
+                    if (d >= 0 && Orient(pv, pa, pd.x, pd.y) > kTurnRoom * std::max(la, lad) &&
+                        Orient(pv, pd, pb.x, pb.y) > kTurnRoom * std::max(lb, lbd)) {
+                        Flip(t, (i + 1) % 3);
+                        next = v;
+                        break;
+                    }
+                }
                 reached = SplitEdge(t, (i + 1) % 3, s);
                 // v lies on the far edge, where no split may stand: the
                 // edge turned, the chain goes on from v.

@@ -1573,6 +1573,53 @@ TEST(GradedSurfaceStepsTest, ASegmentGoesInAsAChainOfEdgesAcrossWhatItMeets)
     }
 }
 
+TEST(GradedSurfaceStepsTest, LinesOutOfOneCornerGoInWithoutSplittingOneAnother)
+{
+    // A fan of lines out of one point, as round a corner's cone: each goes
+    // in along edges, and the vertices it adds are mostly its end and where
+    // it crosses the ground's edges (counted here by a plain scan), not
+    // where it crosses the edges each line before it left, which grow with
+    // the square of the lines (3.5 times as many here). Where an edge across
+    // its way cannot turn (its two triangles would not keep their way
+    // round), it is split.
+    const sim::MeshSurface ground = BumpyGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    const size_t before = r.Points().size();
+    const API_Coord3D apex{101.3, 98.7, 0};
+    const auto crosses = [](const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a,
+                            const API_Coord3D& b) {
+        const auto side = [](const API_Coord3D& u, const API_Coord3D& v, const API_Coord3D& w) {
+            return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+        };
+        return side(p, q, a) * side(p, q, b) < 0 && side(a, b, p) * side(a, b, q) < 0;
+    };
+    std::set<std::pair<Int32, Int32>> groundEdges;
+    for (const auto& t : ground.triangles)
+        for (size_t k = 0; k < 3; ++k)
+            groundEdges.emplace(std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3]));
+    size_t expected = 1;  // the apex
+    const int rays = 60;
+    std::vector<API_Coord3D> ends;
+    for (int k = 0; k < rays; ++k) {
+        const double a = 0.3 + 1.4 * k / (rays - 1), length = 9 + 3 * std::sin(5.0 * k);
+        ends.push_back({apex.x + length * std::cos(a), apex.y + length * std::sin(a), 0});
+        ++expected;
+        for (const auto& [i, j] : groundEdges)
+            expected += crosses(apex, ends.back(), ground.vertices[size_t(i)],
+                                ground.vertices[size_t(j)]);
+    }
+    for (const API_Coord3D& end : ends) r.InsertLine({apex, end});
+    EXPECT_TRUE(Linked(r));
+    for (const API_Coord3D& end : ends)
+        for (double f = 0.02; f < 1; f += 0.07)
+            EXPECT_TRUE(OnAnEdge(r, apex.x + f * (end.x - apex.x), apex.y + f * (end.y - apex.y)))
+                << f;
+    EXPECT_LT(r.Points().size() - before, 2 * expected);
+}
+
 TEST(GradedSurfaceStepsTest, ASegmentGoesOnFromAVertexLyingOnAFarEdge)
 {
     // A ground edge a-b, a line from b a hair off it towards a', and a
