@@ -35,15 +35,13 @@ std::string PartName(sim::HostSim& host, Int32 index)
     return "part " + std::to_string(index);
 }
 
-std::vector<Terrain> Terrains(sim::HostSim& host, bool layered)
+std::vector<Terrain> Terrains(sim::HostSim& host, bool surfaces)
 {
     std::vector<Terrain> terrains;
     for (const API_Element& mesh : ElementsOf(host, API_MeshID)) {
         double story = 0.0;
         host.Elements().StoryLevel(mesh.header.story, &story);
-        terrains.push_back({mesh,
-                            layered ? host.Models().LayeredSurfaceOf(mesh.header.guid)
-                                    : host.Models().SurfaceOf(mesh.header.guid),
+        terrains.push_back({mesh, surfaces ? host.Models().SurfaceOf(mesh.header.guid) : nullptr,
                             story + mesh.mesh.level, host.Models().GroundOf(mesh.header.guid)});
     }
     return terrains;

@@ -63,9 +63,9 @@ struct Terrain {
     std::shared_ptr<const sim::MeshSurface> ground;
 };
 
-// With layered, a graded surface comes as the layer it is kept as, to be
-// read through its walks (VertexCount, EachVertex), not its lists.
-std::vector<Terrain> Terrains(sim::HostSim& host, bool layered = false);
+// Without surfaces, a terrain's surface is left null, for a reader that
+// asks the model for what it needs of it (a graded one is graded for it).
+std::vector<Terrain> Terrains(sim::HostSim& host, bool surfaces = true);
 
 std::string Utf8(const std::u16string& text);
 

@@ -127,7 +127,7 @@ static size_t PointsLeftOut(const Terrain& terrain, const std::vector<API_Coord>
     return Beyond(vertices, placed);
 }
 
-void PrintReport(sim::HostSim& host, std::ostream& out)
+void PrintReport(sim::HostSim& host, std::ostream& out, const ReportOptions& options)
 {
     const auto F = [](double value) { return lvhost::Fixed(value); };
     out << "Project report\n";
@@ -155,20 +155,18 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
     if (const size_t sets = ElementsOf(host, API_CamSetID).size())
         out << "  camera sets: " << sets << ", cameras: " << ElementsOf(host, API_CameraID).size()
             << "\n";
-    // Its heights alone are read of the graded surface.
-    const std::vector<Terrain> terrains = Terrains(host, true);
+    // Its heights alone are asked of the graded surface: a grading that
+    // keeps the ground's lowest and highest need not be done for them.
+    const std::vector<Terrain> terrains = Terrains(host, false);
     out << "  terrains: " << terrains.size() << "\n";
     for (size_t i = 0; i < terrains.size(); ++i) {
         const Terrain& t = terrains[i];
         out << "    terrain " << i + 1 << ": ";
-        if (!t.surface || t.surface->VertexCount() == 0 || !t.ground) {
+        double low = 0.0, high = 0.0;
+        if (!host.Models().SurfaceHeights(t.record.header.guid, &low, &high) || !t.ground) {
             out << "no surface\n";
             continue;
         }
-        double low = std::numeric_limits<double>::max(),
-               high = std::numeric_limits<double>::lowest();
-        t.surface->EachVertex(
-            [&](const API_Coord3D& v) { low = std::min(low, v.z), high = std::max(high, v.z); });
         // Its own points counted, its heights as graded.
         out << t.ground->vertices.size() << " vertices, " << t.ground->triangles.size()
             << " triangles, heights " << F(t.base + low) << " to " << F(t.base + high);
@@ -195,7 +193,7 @@ void PrintReport(sim::HostSim& host, std::ostream& out)
     // The lines are placed anew only by the tools and Data update.
     for (const API_Element& e : ElementsOf(host, API_ObjectID))
         if (PartName(host, e.object.libPartIndex) == "LV_CONTOURLINES" &&
-            lvhost::plan::ContourLinesStale(host, e))
+            lvhost::plan::ContourLinesStale(host, e, options.staleByVertices))
             out << "  contour lines (stale: the terrain or its earthworks changed since they were "
                    "placed)\n";
     // Buildings and walls by their position, with what sets their size.

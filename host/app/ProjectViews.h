@@ -29,6 +29,13 @@ bool WritePlan(sim::HostSim& host, const std::filesystem::path& file,
 // The box of the floor plan the host program shows, as WritePlan frames it.
 bool PlanViewBox(sim::HostSim& host, API_Box3D& box);
 
+struct ReportOptions {
+    // Contour lines told stale by every vertex of the terrains' models
+    // compared with their saved one, without what the models were made from:
+    // the reference the tests hold the quicker answer to.
+    bool staleByVertices = false;
+};
+
 // A few lines a user can read: survey points, lines, terrains with their
 // vertex and triangle counts and height range, objects by library part.
-void PrintReport(sim::HostSim& host, std::ostream& out);
+void PrintReport(sim::HostSim& host, std::ostream& out, const ReportOptions& options = {});

@@ -465,7 +465,7 @@ bool Plan(ActionLine& line)
 
 bool Report(ActionLine& line)
 {
-    PrintReport(line.host, std::cout);
+    PrintReport(line.host, std::cout, ScenarioReportOptions());
     return true;
 }
 
@@ -703,6 +703,12 @@ const ScenarioCommand* FindScenarioCommand(const std::string& word)
 PlanOptions& ScenarioPlanOptions()
 {
     static PlanOptions options;
+    return options;
+}
+
+ReportOptions& ScenarioReportOptions()
+{
+    static ReportOptions options;
     return options;
 }
 

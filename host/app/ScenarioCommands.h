@@ -58,5 +58,7 @@ const ScenarioCommand* FindScenarioCommand(const std::string& word);
 
 // The options of the plans that `plan` writes.
 PlanOptions& ScenarioPlanOptions();
+// The options of the report that `report` prints.
+ReportOptions& ScenarioReportOptions();
 
 }  // namespace lvhost

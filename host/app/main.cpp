@@ -387,7 +387,7 @@ bool PlayLine(AddonModule& module, sim::HostSim& host, const std::string& line, 
 void PrintUsage(std::ostream& out)
 {
     out << "usage: lvhost [--module PATH] [--out FOLDER] [--times] [--raw] [--plan-triangles]\n"
-           "              [SCENARIO]\n"
+           "              [--stale-by-vertices] [SCENARIO]\n"
            "Loads the add-on module, hands it the simulated host's service table and\n"
            "plays the scenario file SCENARIO (one user action a line, see the README;\n"
            "samples/startup.scenario when none is given). The host shows the add-on\n"
@@ -399,6 +399,8 @@ void PrintUsage(std::ostream& out)
            "                 far and the line's user and system processor time\n"
            "  --raw          show layouts, items and readouts by the host's numbers\n"
            "  --plan-triangles  plans also hold each terrain triangle with its heights\n"
+           "  --stale-by-vertices  report stale contour lines by comparing every vertex\n"
+           "                 of the terrains' models with the saved one\n"
            "  --help         show this text\n"
            "Exit status: 0 played to its end, 1 a fault of the scenario (the message\n"
            "names the line), 2 the scenario or the module cannot be used.\n"
@@ -652,6 +654,8 @@ int main(int argc, char** argv)
             options.raw = true;
         } else if (arg == "--plan-triangles") {
             ScenarioPlanOptions().triangles = true;
+        } else if (arg == "--stale-by-vertices") {
+            ScenarioReportOptions().staleByVertices = true;
         } else if ((arg.size() > 1 && arg[0] == '-') || scenarioGiven) {
             std::cerr << "lvhost: unexpected argument \"" << arg << "\"\n";
             PrintUsage(std::cerr);

@@ -52,11 +52,14 @@ constexpr double kStepProbe = 0.25;
 constexpr double kFlat = 1e-6;
 // Points closer than this to a vertex or an edge are taken onto it.
 constexpr double kSnap = 1e-6;
+// A line's way is cleared by turning an edge only where each turned
+// triangle's third corner stands this far off its long side.
+constexpr double kTurnRoom = 10 * kSnap;
 // A link changes a height by more than this, or leaves it.
 constexpr double kHair = 1e-9;
 // A triangle no sample of which the links change is split while a body may
 // still reach the ground on it, down to this size.
-constexpr double kReachPiece = 1.0;
+constexpr double kReachPiece = 4.0;
 // A ray is followed in steps of this, as far as the links change the ground.
 constexpr double kRayStep = 0.25;
 // Probes are passed over a stretch of at least this where no link can
@@ -80,6 +83,17 @@ constexpr size_t kMostAdded = 6000000;
 // many vertices a sliver turned stays one a step further along, and would
 // walk the whole line, and every sliver so, at every check.
 constexpr UInt8 kMostTurns = 16;
+
+// Whether std::hypot(dx, dy) < r, for r far above the smallest normal
+// number: told from the squares where they stand apart by far more than
+// their rounding, else by hypot itself, so that the answer is always its.
+bool Within(double dx, double dy, double r)
+{
+    const double d2 = dx * dx + dy * dy, r2 = r * r;
+    if (d2 < r2 * (1 - 1e-9)) return true;
+    if (d2 > r2 * (1 + 1e-9)) return false;
+    return std::hypot(dx, dy) < r;
+}
 
 double Orient(double ax, double ay, double bx, double by, double cx, double cy)
 {
@@ -222,11 +236,12 @@ double Refinement::GradedAt(double x, double y, double groundZ) const
                                    std::bit_cast<UInt64>(groundZ)};
     if (asked.empty()) asked.resize(size_t(1) << kAskedBits);
     Asked& known = asked[SlotOf(at[0], at[1], at[2], kAskedBits)];
-    if (known.known && known.at[0] == at[0] && known.at[1] == at[1] && known.at[2] == at[2])
+    if (known.at[0] == at[0] && known.at[1] == at[1] && known.at[2] == at[2] &&
+        at[0] != Asked::kUnasked)
         return known.z;
     // The ground keeps its digits where the links leave it.
     const double ground = base + groundZ, graded = GradedHeight(*asking, x, y, ground);
-    known = {at, graded == ground ? groundZ : graded - base, true};
+    known = {at, graded == ground ? groundZ : graded - base};
     return known.z;
 }
 
@@ -274,6 +289,8 @@ void Refinement::TakeReached()
     heights.assign(points.size(), std::numeric_limits<double>::quiet_NaN());
     Reserve(vertexTriangle, room);
     vertexTriangle.assign(points.size(), -1);
+    // Each vertex added splits about two triangles into four.
+    Reserve(tris, tris.size() + 2 * (room - groundVertices.size()));
     pieces.assign(groundOf.size(), {});
     // Neighbours through the ground's edges; an edge no other reached
     // triangle shares is the outline's or a border to unreached ground.
@@ -334,19 +351,46 @@ bool Refinement::GroundAt(double x, double y, double* z) const
     return found;
 }
 
+void Refinement::MarkSteps() const
+{
+    constexpr double kStepCells = 4096;
+    stepsMarked = steps.size();
+    stepsBox = {};
+    stepMarks.clear();
+    for (const Step& s : steps)
+        if (!s.box.Empty()) stepsBox.Add(s.box.x0, s.box.y0), stepsBox.Add(s.box.x1, s.box.y1);
+    const double w = stepsBox.x1 - stepsBox.x0, h = stepsBox.y1 - stepsBox.y0;
+    // Without a finite box every point is weighed against every step.
+    if (stepsBox.Empty() || !std::isfinite(w) || !std::isfinite(h)) return;
+    const double cell =
+        std::max({std::sqrt(w * h / kStepCells), std::max(w, h) / kStepCells, 1e-3});
+    stepScale = 1 / cell;
+    stepColumns = Int32(w * stepScale) + 1, stepRows = Int32(h * stepScale) + 1;
+    stepMarks.assign(size_t(stepColumns) * size_t(stepRows), 0);
+    for (const Step& s : steps) {
+        if (s.box.Empty()) continue;
+        for (Int32 r = StepCell(s.box.y0 - stepsBox.y0, stepRows);
+             r <= StepCell(s.box.y1 - stepsBox.y0, stepRows); ++r)
+            for (Int32 c = StepCell(s.box.x0 - stepsBox.x0, stepColumns);
+                 c <= StepCell(s.box.x1 - stepsBox.x0, stepColumns); ++c)
+                stepMarks[size_t(r) * size_t(stepColumns) + size_t(c)] = 1;
+    }
+}
+
 bool Refinement::NearStep(double x, double y) const
 {
+    if (!MayNearStep(x, y)) return false;
     for (const Step& s : steps) {
         if (!s.box.Holds(x, y)) continue;
         const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
         double f = length2 > 0 ? ((x - s.a.x) * dx + (y - s.a.y) * dy) / length2 : 0.0;
         f = std::clamp(f, 0.0, 1.0);
-        if (std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) return true;
+        if (Within(x - s.a.x - f * dx, y - s.a.y - f * dy, kStepBand)) return true;
     }
     return false;
 }
 
-bool Refinement::StepSpan(double x, double y, double* low, double* high) const
+bool Refinement::StepSpanNear(double x, double y, double* low, double* high) const
 {
     bool near = false;
     for (const Step& s : steps) {
@@ -354,8 +398,7 @@ bool Refinement::StepSpan(double x, double y, double* low, double* high) const
         const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length2 = dx * dx + dy * dy;
         double f = length2 > 0 ? ((x - s.a.x) * dx + (y - s.a.y) * dy) / length2 : 0.0;
         f = std::clamp(f, 0.0, 1.0);
-        if (!(std::hypot(x - s.a.x - f * dx, y - s.a.y - f * dy) < kStepBand) || !(length2 > 0))
-            continue;
+        if (!Within(x - s.a.x - f * dx, y - s.a.y - f * dy, kStepBand) || !(length2 > 0)) continue;
         const double length = std::sqrt(length2), nx = -dy / length, ny = dx / length;
         // Along the step, on its lines and beyond them each side keeps its
         // own height: only the triangles between them stand up the step.
@@ -717,6 +760,26 @@ Int32 Refinement::InsertSegment(Int32 v, double x, double y)
                 SplitEdge(t, (i + 1) % 3, s);
                 return -1;
             } else {
+                // An edge neither the ground's nor a line's turns out of the
+                // way where both turned triangles keep their way round: a
+                // split would leave a vertex there and edges to the far
+                // corners across the way of every line that follows (a fan
+                // of lines out of one corner would cross each other's).
+                const Int32 u = tri.n[size_t((i + 1) % 3)];
+                if (u >= 0 && kept.count(Pair(a, b)) == 0 && tris[size_t(u)].origin == tri.origin) {
+                    Int32 d = -1;
+                    for (Int32 w : tris[size_t(u)].v)
+                        if (w != a && w != b) d = w;
+                    const API_Coord3D& pd = points[size_t(std::max(d, Int32(0)))];
+                    const double lad = std::hypot(pd.x - pa.x, pd.y - pa.y);
+                    const double lbd = std::hypot(pd.x - pb.x, pd.y - pb.y);
+                    if (d >= 0 && Orient(pv, pa, pd.x, pd.y) > kTurnRoom * std::max(la, lad) &&
+                        Orient(pv, pd, pb.x, pb.y) > kTurnRoom * std::max(lb, lbd)) {
+                        Flip(t, (i + 1) % 3);
+                        next = v;
+                        break;
+                    }
+                }
                 reached = SplitEdge(t, (i + 1) % 3, s);
                 // v lies on the far edge, where no split may stand: the
                 // edge turned, the chain goes on from v.

@@ -101,7 +101,10 @@ public:
     // Within kStepBand of a step, the graded heights on either side of it
     // there widen [low, high]: the triangles up a step may take any of them.
     // Whether (x, y) lies so near a step.
-    bool StepSpan(double x, double y, double* low, double* high) const;
+    bool StepSpan(double x, double y, double* low, double* high) const
+    {
+        return MayNearStep(x, y) && StepSpanNear(x, y, low, high);
+    }
 
     // A vertex at (x, y) on the surface, splitting what holds it; -1 off
     // the reached triangles.
@@ -236,6 +239,31 @@ private:
     // highest and lowest corners there.
     bool Unchanged(double x, double y, double r) const;
     std::vector<Step> steps;
+    // Cells over the steps' boxes, each marked where a box meets it, so that
+    // a point far from every step is told so without weighing each; marked
+    // again when steps were added.
+    bool MayNearStep(double x, double y) const
+    {
+        if (stepsMarked != steps.size()) MarkSteps();
+        if (stepMarks.empty()) return !steps.empty();
+        return stepsBox.Holds(x, y) &&
+               stepMarks[size_t(StepCell(y - stepsBox.y0, stepRows)) * size_t(stepColumns) +
+                         size_t(StepCell(x - stepsBox.x0, stepColumns))] != 0;
+    }
+    // A cell's number, growing with the offset: a box holding a point
+    // holds its cell.
+    Int32 StepCell(double offset, Int32 count) const
+    {
+        const double c = offset * stepScale;
+        return c > 0 ? (c < count - 1 ? Int32(c) : count - 1) : 0;
+    }
+    bool StepSpanNear(double x, double y, double* low, double* high) const;
+    void MarkSteps() const;
+    mutable PlanBox stepsBox;
+    mutable double stepScale = 0;
+    mutable Int32 stepColumns = 0, stepRows = 0;
+    mutable std::vector<char> stepMarks;
+    mutable size_t stepsMarked = 0;
     // The edges that are the ground's or a line's (their corners' pair).
     PairSet kept;
     // How often each triangle was turned.
@@ -245,9 +273,10 @@ private:
     // checked again after a neighbour's split, or split itself, asks most of
     // its samples again soon after.
     struct Asked {
-        std::array<UInt64, 3> at{};
+        // A NaN's bits no height is asked at (checked), until one is kept.
+        static constexpr UInt64 kUnasked = ~UInt64(0);
+        std::array<UInt64, 3> at{kUnasked, kUnasked, kUnasked};
         double z = 0;
-        bool known = false;
     };
     mutable std::vector<Asked> asked;
     // The links asked for graded heights: all, or while Check runs those

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1864,7 +1865,8 @@ bool Model3D::BoxOfModel(const Cached& cached, const ElementModel& model, API_Bo
     return any;
 }
 
-bool Model3D::BoxBeforeGrading(const API_Guid& guid, API_Box3D* box)
+bool Model3D::GroundBoxKept(const API_Guid& guid, std::shared_ptr<const MeshSurface>* surface,
+                            double* base, API_Box3D* ground)
 {
     surfaceCancelled = false;
     const auto record = host.Elements().StoredRecord(guid);
@@ -1875,27 +1877,60 @@ bool Model3D::BoxBeforeGrading(const API_Guid& guid, API_Box3D* box)
     if (keys.gradedLinks.empty() || (cached.model && cached.key == keys.key) ||
         cached.gradedKey == keys.gradedKey)
         return false;
-    // Probes and effects change the model beyond the grading.
+    if (!GradedOnly(keys)) return false;
+    *surface = Surface(guid, cached);
+    if (!*surface) return false;
+    *base = keys.storyLevel + record->mesh.level;
+    *ground = SurfaceBox(cached, **surface);
+    const std::vector<GradedOperation> operations =
+        Operations(keys.targeting, *base + ground->zMin, *base + ground->zMax);
+    return !operations.empty() &&
+           KeptFor(*surface, *base, keys.gradedLinks, operations) == nullptr &&
+           GradingKeepsBox(**surface, *base, operations, &CellsOf(cached, *surface),
+                           {ground->xMin, ground->yMin, ground->xMax, ground->yMax},
+                           ground->zMin, ground->zMax);
+}
+
+bool Model3D::GradedOnly(const Keys& keys) const
+{
     for (const Link& link : keys.targeting)
         if ((link.operation != APISolid_Substract && link.operation != APISolid_Add) ||
             effects.count(GuidText(link.operatorGuid)) != 0)
             return false;
-    const std::shared_ptr<const MeshSurface> surface = Surface(guid, cached);
-    if (!surface) return false;
-    const double base = keys.storyLevel + record->mesh.level;
-    const API_Box3D ground = SurfaceBox(cached, *surface);
-    const std::vector<GradedOperation> operations =
-        Operations(keys.targeting, base + ground.zMin, base + ground.zMax);
-    if (operations.empty() || KeptFor(surface, base, keys.gradedLinks, operations) != nullptr ||
-        !GradingKeepsBox(*surface, base, operations, &CellsOf(cached, surface),
-                         {ground.xMin, ground.yMin, ground.xMax, ground.yMax}, ground.zMin,
-                         ground.zMax))
-        return false;
+    return true;
+}
+
+bool Model3D::BoxBeforeGrading(const API_Guid& guid, API_Box3D* box)
+{
+    std::shared_ptr<const MeshSurface> surface;
+    double base = 0.0;
+    API_Box3D ground{};
+    if (!GroundBoxKept(guid, &surface, &base, &ground)) return false;
     // Then the graded model's box is the ground's model's: the graded top
     // keeps the ground's, its outline and so its skirt and bottom.
     ElementModel plain;
-    plain.bodies.push_back(MeshBody(surface, base, BottomOf(*record, base, ground.zMin)));
-    return BoxOfModel(cached, plain, box);
+    plain.bodies.push_back(
+        MeshBody(surface, base, BottomOf(*host.Elements().StoredRecord(guid), base, ground.zMin)));
+    return BoxOfModel(CacheOf(guid), plain, box);
+}
+
+bool Model3D::SurfaceHeights(const API_Guid& guid, double* low, double* high)
+{
+    std::shared_ptr<const MeshSurface> surface;
+    double base = 0.0;
+    API_Box3D ground{};
+    if (GroundBoxKept(guid, &surface, &base, &ground)) {
+        *low = ground.zMin, *high = ground.zMax;
+        return surface->VertexCount() != 0;
+    }
+    if (surfaceCancelled) return false;
+    surface = LayeredSurfaceOf(guid);
+    if (!surface || surface->VertexCount() == 0) return false;
+    *low = std::numeric_limits<double>::max(), *high = std::numeric_limits<double>::lowest();
+    surface->EachVertex([&](const API_Coord3D& v) {
+        *low = std::min(*low, v.z), *high = std::max(*high, v.z);
+    });
+    return true;
 }
 
 GSErrCode Model3D::CalcBounds(const API_Elem_Head* head, API_Box3D* box)

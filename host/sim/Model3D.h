@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "GradedSurface.h"
@@ -180,6 +181,17 @@ public:
     // measuring. False when it was not measured so; *groundMeasured then
     // tells whether it was with other links or operators on the same ground.
     bool MeasuredChange(const API_Guid& guid, double* change, bool* groundMeasured);
+    // Whether a mesh's model now has, vertex for vertex, the vertices of a
+    // model saved from the 3D window (its bodies, each with the model that
+    // holds it), told from what both were made from without grading: Same
+    // where the model now is built from the saved one's surface and
+    // bodies, Differs where a ground vertex the links reach stands neither
+    // at its ground nor at its graded height now where the saved model has
+    // it. Unknown where only the vertices compared tell.
+    enum class SavedMatch { Same, Differs, Unknown };
+    SavedMatch MatchSaved(
+        const API_Guid& guid,
+        const std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>>& saved);
     // 'CABO' of HostDatabase: the box of the element's model.
     GSErrCode CalcBounds(const API_Elem_Head* head, API_Box3D* box);
 
@@ -209,6 +221,11 @@ public:
     // read through its walks: for a reader of a few figures, which need not
     // write out a million points' surface.
     std::shared_ptr<const MeshSurface> LayeredSurfaceOf(const API_Guid& guid);
+    // The lowest and highest heights of a mesh's surface as its model shows
+    // it (graded by its links), above the mesh's base: without grading
+    // where the grading keeps the ground's box. False for anything but a
+    // mesh with a surface.
+    bool SurfaceHeights(const API_Guid& guid, double* low, double* high);
     // A mesh's ground: its surface without its links.
     std::shared_ptr<const MeshSurface> GroundOf(const API_Guid& guid);
     // How many elements' models are kept.
@@ -333,6 +350,9 @@ private:
         std::vector<Link> targeting;
     };
     Keys KeysOf(const API_Guid& guid, const API_Element& record);
+    // Whether the links shape the model by grading alone: probes and
+    // effects change it beyond the grading.
+    bool GradedOnly(const Keys& keys) const;
     // A mesh's bottom: its skirt's, never above its surface's lowest.
     static double BottomOf(const API_Element& record, double base, double low);
     // The box of the model's vertices, a top whose box the entry knows not walked.
@@ -341,6 +361,11 @@ private:
     // as it is: the box of its model over the ground. False where the model
     // or its grading is at hand, or the links may change the box.
     bool BoxBeforeGrading(const API_Guid& guid, API_Box3D* box);
+    // Whether its links leave a mesh's ground's box as it is where neither
+    // its model nor its grading is at hand, with its ground surface, base
+    // and the ground's box (heights above base).
+    bool GroundBoxKept(const API_Guid& guid, std::shared_ptr<const MeshSurface>* surface,
+                       double* base, API_Box3D* ground);
     // The model and its cache entry, built anew when the element or its links changed.
     Cached* Current(const API_Guid& guid);
     // The cache entries of the element, added when missing; the entries of

@@ -226,6 +226,11 @@ std::shared_ptr<PartBody> PartBody::Strip(const std::vector<API_Coord3D>& left,
     body->ends = {{left[0], right[0], left[1], right[1]}};
     body->ends.push_back({left[n - 1], right[n - 1], left[n - 2], right[n - 2]});
     body->legs = n - 1;
+    for (size_t e = 0; e < 2; ++e) {
+        const auto& [a, b, c, d] = body->ends[e];
+        body->endDeck[e] = Cross({a.x, a.y}, {b.x, b.y}, 0.5 * (c.x + d.x), 0.5 * (c.y + d.y));
+        body->endLength[e] = std::hypot(b.x - a.x, b.y - a.y);
+    }
     for (size_t i = 0; i + 1 < n; ++i) {
         if (i > 0) body->creases.push_back({left[i], right[i]});
         body->creases.push_back({left[i], right[i + 1]});
@@ -625,6 +630,27 @@ void PartBody::Finish()
         steppedCut = steppedCut || tanCut == kNone;
         steppedFill = steppedFill || part.tanFill == kNone;
     }
+    segments.clear();
+    segments.reserve(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const BorderPart& part = parts[i];
+        const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
+        // The leg of L or R the part belongs to: the first ends at the first
+        // end line, the last at the last.
+        UInt8 endLines = 0;
+        if (!ends.empty() && i < 2 * legs) {
+            const size_t leg = i < legs ? i : i - legs;
+            endLines = UInt8((leg == 0 ? 1 : 0) | (leg == legs - 1 ? 2 : 0));
+        }
+        segments.push_back({part.a.x, part.a.y, part.a.z, dx, dy, part.b.z - part.a.z,
+                            dx * dx + dy * dy, std::hypot(dx, dy),
+                            !channel && part.tanCut == kNone && part.tanFill == kNone, endLines});
+    }
+    coreTriangles.clear();
+    coreTriangles.reserve(triangles.size());
+    for (const auto& t : triangles)
+        coreTriangles.push_back(
+            {Plan(t[0]), Plan(t[1]), Plan(t[2]), Cross(Plan(t[0]), Plan(t[1]), t[2].x, t[2].y)});
     std::vector<API_Coord> corners;
     if (parts.size() > kScanned) {
         corners.reserve(3 * parts.size());
@@ -669,9 +695,8 @@ bool PartBody::InCoreSearch(double x, double y, double* z) const
     }
     if (core != Core::Triangles) return false;
     const auto holds = [&](size_t t) {
-        const API_Coord a = Plan(triangles[t][0]), b = Plan(triangles[t][1]),
-                        c = Plan(triangles[t][2]);
-        double area = Cross(a, b, c.x, c.y);
+        const auto& [a, b, c, signedArea] = coreTriangles[t];
+        double area = signedArea;
         if (area == 0) return false;
         const double s = area > 0 ? 1.0 : -1.0;
         const double wa = s * Cross(b, c, x, y), wb = s * Cross(c, a, x, y),
@@ -772,18 +797,19 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
     const double limit2 = limit * limit;
     // No part farther than this can be better than the best.
     double bound = limit, bound2 = limit2;
-    const auto consider = [&](size_t i) {
-        const BorderPart& part = parts[i];
-        Nearest n = OnSegment(part.a, part.b, x, y);
-        if (n.distance > limit2) return;
-        const bool upright = !channel && part.tanCut == kNone && part.tanFill == kNone;
-        const bool better = best.distance == kNone || n.distance < best.distance - tie ||
-                            (n.distance <= best.distance + tie &&
-                             (upright != bestUpright ? !upright : i < best.part));
+    // Inlined at each use: the call would cost as much as the weighing.
+    const auto consider = [&](size_t i) __attribute__((always_inline))
+    {
+        const Segment& s = segments[i];
+        double t = 0;
+        const double distance = s.Distance2(x, y, &t);
+        if (distance > limit2) return;
+        const bool better = best.distance == kNone || distance < best.distance - tie ||
+                            (distance <= best.distance + tie &&
+                             (s.upright != bestUpright ? !s.upright : i < best.part));
         if (!better) return;
-        n.part = i;
-        best = n;
-        bestUpright = upright;
+        best = {distance, s.az + t * s.dz, i};
+        bestUpright = s.upright;
         const double root = std::sqrt(best.distance);
         tie = 2 * kTie * root;
         if (root + kTie < bound) bound = root + kTie, bound2 = bound * bound;
@@ -874,17 +900,15 @@ double PartBody::Fill(double x, double y, double floor) const
 
 bool PartBody::BeyondEnd(double x, double y, size_t part, double margin) const
 {
-    if (ends.empty() || part >= 2 * legs) return false;
-    // The leg of L or R the part belongs to: the first ends at the first
-    // end line, the last at the last.
-    const size_t leg = part % legs;
+    const UInt8 endLines = segments[part].endLines;
+    if (endLines == 0) return false;
     for (size_t e = 0; e < 2; ++e) {
-        if (leg != (e == 0 ? 0 : legs - 1)) continue;
+        if ((endLines & (1u << e)) == 0) continue;
         const auto& [a, b, c, d] = ends[e];
         // The deck's side of the end line: its next corners'.
-        const double deck = Cross({a.x, a.y}, {b.x, b.y}, 0.5 * (c.x + d.x), 0.5 * (c.y + d.y));
+        const double deck = endDeck[e];
         const double here = Cross({a.x, a.y}, {b.x, b.y}, x, y);
-        const double by = margin * std::hypot(b.x - a.x, b.y - a.y);
+        const double by = margin * endLength[e];
         if ((deck > 0 && here < -by) || (deck < 0 && here > by)) return true;
     }
     return false;
@@ -1234,8 +1258,8 @@ void PartBody::FocusOn(double x, double y, double r) const
     const double nearest = NearestPart(x, y, kNone).distance;
     const double reach = nearest + 2 * r + kFocusMargin, reach2 = reach * reach;
     const auto weigh = [&](size_t i) {
-        if (!(OnSegment(parts[i].a, parts[i].b, x, y).distance > reach2))
-            focus.parts.push_back(UInt32(i));
+        double t = 0;
+        if (!(segments[i].Distance2(x, y, &t) > reach2)) focus.parts.push_back(UInt32(i));
         return false;
     };
     if (partRuns.nodes.empty()) {
@@ -1329,13 +1353,13 @@ double PartBody::SlopeBound(bool cut, double x, double y, double r) const
         const double partTan = channel ? minTanCut : cut ? part.tanCut : part.tanFill;
         // Wholly past the end line its leg ends at, the leg has no slope.
         if (partTan == kNone || BeyondEnd(x, y, i, r)) return;
-        const Nearest on = OnSegment(part.a, part.b, x, y);
-        const double distance = std::sqrt(on.distance);
+        const Segment& s = segments[i];
+        double along = 0;
+        const double distance = std::sqrt(s.Distance2(x, y, &along));
         if (distance > reach) return;
         // The part's heights where a point within r finds its nearest
         // point of the part: its foot, within r of (x, y)'s along the part.
-        const double dx = part.b.x - part.a.x, dy = part.b.y - part.a.y;
-        const double length = std::hypot(dx, dy);
+        const double dx = s.dx, dy = s.dy, length = s.length;
         double t0 = 0, t1 = 1;
         if (length > 0) {
             const double t = ((x - part.a.x) * dx + (y - part.a.y) * dy) / (length * length);

@@ -224,6 +224,9 @@ private:
     // (L, R); its legs along each side.
     std::vector<std::array<API_Coord3D, 4>> ends;
     size_t legs = 0;
+    // Each end line's deck side (the cross of its next corners' middle
+    // with it) and its length in plan.
+    std::array<double, 2> endDeck{}, endLength{};
     void AddRays(const std::vector<API_Coord3D>& ring, const std::vector<char>& sloped);
     void AddBottomEdge(const std::vector<API_Coord3D>& path);
     void AddTurnRays(const std::vector<API_Coord3D>& path);
@@ -287,6 +290,30 @@ private:
         }
     };
     Runs partRuns, triangleRuns;
+    // Each part as the searches weigh it, worked out once: its start, its
+    // run to its end, that run's square and its length in plan, whether it
+    // stands upright, and the end lines its leg ends at (bit e: ends[e]).
+    struct Segment {
+        double ax, ay, az, dx, dy, dz, length2, length;
+        bool upright;
+        UInt8 endLines;
+        // The squared plan distance from (x, y) to the part, and where along
+        // it (0 to 1) the nearest point lies.
+        double Distance2(double x, double y, double* t) const
+        {
+            const double ux = x - ax, uy = y - ay;
+            *t = std::clamp(length2 > 0 ? (ux * dx + uy * dy) / length2 : 0.0, 0.0, 1.0);
+            const double qx = ux - *t * dx, qy = uy - *t * dy;
+            return qx * qx + qy * qy;
+        }
+    };
+    std::vector<Segment> segments;
+    // The core's triangles in plan with their signed doubled areas.
+    struct CoreTriangle {
+        API_Coord a, b, c;
+        double area;
+    };
+    std::vector<CoreTriangle> coreTriangles;
     // The last search, asked again by the next operation of the same body
     // or of a twin.
     struct Memo {

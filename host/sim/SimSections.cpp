@@ -311,6 +311,14 @@ std::shared_ptr<const std::vector<char>> SectionService::WrittenBytes(Int32 libP
     return BytesOf(found->second);
 }
 
+std::shared_ptr<const SectionService::MadeBytes> SectionService::WrittenMaker(
+    Int32 libPartIndex, UInt32 type) const
+{
+    const auto found = written.find({libPartIndex, type});
+    if (found == written.end() || found->second.subIdent != 0) return nullptr;
+    return found->second.made;
+}
+
 std::shared_ptr<const std::vector<char>> SectionService::BytesOf(const Stored& stored)
 {
     if (!stored.made) return stored.data;

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "APIParams.h"
@@ -22,6 +23,8 @@ namespace sim {
 
 class HostSim;
 class Memory;
+struct Body3D;
+struct ElementModel;
 // The content of a parameter section ('PARD') with these sizes and parameters.
 std::vector<char> ParamSectionOf(Memory& memory, double a, double b,
                                  const std::vector<PartParam>& params);
@@ -31,8 +34,15 @@ public:
     // What writes a section's bytes when they are read: a saved model (some
     // hundred MB for a million points) is kept as the models it was saved
     // from, which share the terrain's surface, rather than as its bytes.
-    // It writes them over those it is given, in their room.
-    using MadeBytes = std::function<void(std::vector<char>&)>;
+    // Those bodies also tell a reader whether a model changed since the
+    // save without the bytes written. It writes them over those it is
+    // given, in their room.
+    struct MadeBytes {
+        // Each body saved, with the model that holds it.
+        std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>> bodies;
+        std::function<void(const MadeBytes&, std::vector<char>&)> write;
+        void operator()(std::vector<char>& bytes) const { write(*this, bytes); }
+    };
 
 private:
     // A section's bytes are shared: a part written again from the sections
@@ -106,6 +116,9 @@ public:
     // The bytes of a section written into the part (sub-identifier 0), read
     // in place: a saved model is large. Null when there is none.
     std::shared_ptr<const std::vector<char>> WrittenBytes(Int32 libPartIndex, UInt32 type);
+    // What makes that section's bytes when they are read; null when the
+    // bytes are kept as they are (a project read from its file).
+    std::shared_ptr<const MadeBytes> WrittenMaker(Int32 libPartIndex, UInt32 type) const;
     void Restore(const std::vector<WrittenSection>& sections);
     // Forgets the sections of these parts.
     void Forget(const std::set<Int32>& libPartIndexes);

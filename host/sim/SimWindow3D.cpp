@@ -250,8 +250,11 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     sections[2].type = HostRequestCode("3DSC");
     sections[2].text = GS::UniString(script.c_str());
     sections[3].type = kSectModel3D;
-    sections[3].made = std::make_shared<const SectionService::MadeBytes>(
-        [bodies = std::move(shownBodies)](std::vector<char>& bytes) { ModelBytes(bodies, bytes); });
+    sections[3].made = std::make_shared<const SectionService::MadeBytes>(SectionService::MadeBytes{
+        std::move(shownBodies),
+        [](const SectionService::MadeBytes& made, std::vector<char>& bytes) {
+            ModelBytes(made.bodies, bytes);
+        }});
     if (sections[0].data.empty()) return Log(line, APIERR_MEMFULL);
     if (host.Sections().WritePart(folder, name, std::move(sections)) == 0)
         return Log(line, APIERR_GENERAL);

@@ -1573,6 +1573,53 @@ TEST(GradedSurfaceStepsTest, ASegmentGoesInAsAChainOfEdgesAcrossWhatItMeets)
     }
 }
 
+TEST(GradedSurfaceStepsTest, LinesOutOfOneCornerGoInWithoutSplittingOneAnother)
+{
+    // A fan of lines out of one point, as round a corner's cone: each goes
+    // in along edges, and the vertices it adds are mostly its end and where
+    // it crosses the ground's edges (counted here by a plain scan), not
+    // where it crosses the edges each line before it left, which grow with
+    // the square of the lines (3.5 times as many here). Where an edge across
+    // its way cannot turn (its two triangles would not keep their way
+    // round), it is split.
+    const sim::MeshSurface ground = BumpyGround();
+    const Yard yard;
+    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    const size_t before = r.Points().size();
+    const API_Coord3D apex{101.3, 98.7, 0};
+    const auto crosses = [](const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a,
+                            const API_Coord3D& b) {
+        const auto side = [](const API_Coord3D& u, const API_Coord3D& v, const API_Coord3D& w) {
+            return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+        };
+        return side(p, q, a) * side(p, q, b) < 0 && side(a, b, p) * side(a, b, q) < 0;
+    };
+    std::set<std::pair<Int32, Int32>> groundEdges;
+    for (const auto& t : ground.triangles)
+        for (size_t k = 0; k < 3; ++k)
+            groundEdges.emplace(std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3]));
+    size_t expected = 1;  // the apex
+    const int rays = 60;
+    std::vector<API_Coord3D> ends;
+    for (int k = 0; k < rays; ++k) {
+        const double a = 0.3 + 1.4 * k / (rays - 1), length = 9 + 3 * std::sin(5.0 * k);
+        ends.push_back({apex.x + length * std::cos(a), apex.y + length * std::sin(a), 0});
+        ++expected;
+        for (const auto& [i, j] : groundEdges)
+            expected += crosses(apex, ends.back(), ground.vertices[size_t(i)],
+                                ground.vertices[size_t(j)]);
+    }
+    for (const API_Coord3D& end : ends) r.InsertLine({apex, end});
+    EXPECT_TRUE(Linked(r));
+    for (const API_Coord3D& end : ends)
+        for (double f = 0.02; f < 1; f += 0.07)
+            EXPECT_TRUE(OnAnEdge(r, apex.x + f * (end.x - apex.x), apex.y + f * (end.y - apex.y)))
+                << f;
+    EXPECT_LT(r.Points().size() - before, 2 * expected);
+}
+
 TEST(GradedSurfaceStepsTest, ASegmentGoesOnFromAVertexLyingOnAFarEdge)
 {
     // A ground edge a-b, a line from b a hair off it towards a', and a
@@ -1679,6 +1726,60 @@ TEST(GradedSurfaceStepsTest, TheLinesGoInAndAStepGoesInBesideTheBody)
     }
     EXPECT_FALSE(r.NearStep(100, 80));
     EXPECT_FALSE(r.Steps().empty());
+}
+
+TEST(GradedSurfaceStepsTest, ASampleIsNearAStepWhereAPlainScanOfTheStepsFindsIt)
+{
+    // A platform 0.5 m above the plane ground, upright all round a star of
+    // 48 corners: its sides step, in many pieces of every heading. Points
+    // drawn near the pieces and anywhere over the ground are near a step
+    // exactly where one lies within 12 mm of them.
+    const sim::MeshSurface ground = PlaneGround();
+    std::vector<API_Coord> ring;
+    for (int k = 0; k < 48; ++k) {
+        const double a = 2 * 3.141592653589793 * k / 48, r = k % 2 == 0 ? 60 : 35;
+        ring.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
+    }
+    const auto star = PartBody::Platform(ring, Ground(0, 0) + 0.5, {0, 0}, {0.08, 0.03},
+                                         PartBody::kNone, PartBody::kNone);
+    ASSERT_TRUE(star);
+    const std::vector<GradedOperation> ops = CutThenFill(star);
+    sim::grading::Refinement r(ground, 0.0, ops);
+    r.TakeReached();
+    r.InsertLines();
+    const auto& steps = r.Steps();
+    ASSERT_GE(steps.size(), 48u);
+    const auto scanned = [&](double x, double y, bool* close) {
+        bool near = false;
+        *close = false;
+        for (const auto& s : steps) {
+            const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+            const double t =
+                std::clamp(((x - s.a.x) * dx + (y - s.a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            const double d = std::hypot(x - s.a.x - t * dx, y - s.a.y - t * dy);
+            near = near || d < 0.012;
+            *close = *close || std::fabs(d - 0.012) < 1e-9;
+        }
+        return near;
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1), across(-0.02, 0.02), plan(0, 200);
+    size_t nearSeen = 0;
+    for (int i = 0; i < 20000; ++i) {
+        double x = plan(random), y = plan(random);
+        if (i % 2 == 0) {
+            const auto& s = steps[size_t(i / 2) % steps.size()];
+            const double f = unit(random), dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+            const double length = std::hypot(dx, dy), off = across(random);
+            x = s.a.x + f * dx - off * dy / length, y = s.a.y + f * dy + off * dx / length;
+        }
+        bool close = false;
+        const bool near = scanned(x, y, &close);
+        if (close) continue;
+        nearSeen += near ? 1 : 0;
+        ASSERT_EQ(r.NearStep(x, y), near) << x << " " << y;
+    }
+    EXPECT_GT(nearSeen, 5000u);
 }
 
 TEST(GradedSurfaceStepsTest, WhereTwoBodiesMeetTheirLineGoesInAndTheToesFromWhereItEnds)

@@ -25,21 +25,28 @@ namespace lvhost::plan {
 
 namespace {
 
+// The index of the loaded part of that name; 0 when there is none.
+Int32 PartIndex(sim::HostSim& host, const std::string& name)
+{
+    if (name.empty()) return 0;
+    Int32 count = 0;
+    if (host.Libs().PartCount(&count) != NoError) return 0;
+    for (Int32 index = 1; index <= count; ++index) {
+        sim::Libraries::PartRef part;
+        if (host.Libs().PartOfIndex(index, &part) && !part.missing && part.name == name)
+            return index;
+    }
+    return 0;
+}
+
 // The bytes of the section written into the part of that name, read in
 // place; null when no loaded part has that name or the part lacks the
 // section.
 std::shared_ptr<const std::vector<char>> PartSection(sim::HostSim& host, const std::string& name,
                                                      UInt32 type)
 {
-    if (name.empty()) return nullptr;
-    Int32 count = 0;
-    if (host.Libs().PartCount(&count) != NoError) return nullptr;
-    for (Int32 index = 1; index <= count; ++index) {
-        sim::Libraries::PartRef part;
-        if (!host.Libs().PartOfIndex(index, &part) || part.missing || part.name != name) continue;
-        return host.Sections().WrittenBytes(index, type);
-    }
-    return nullptr;
+    const Int32 index = PartIndex(host, name);
+    return index != 0 ? host.Sections().WrittenBytes(index, type) : nullptr;
 }
 
 // A body of a saved model ("MDL3": bodies of vertices, edges and faces),
@@ -367,21 +374,42 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
             {mainPen, "main line, every " + Metres(step * double(every)) + " m", 1.8});
 }
 
-bool ContourLinesStale(sim::HostSim& host, const API_Element& object)
+bool ContourLinesStale(sim::HostSim& host, const API_Element& object, bool byVertices)
 {
     const ObjectParams params(host, object.header.guid);
-    const auto model = PartSection(host, params.Text("macro_name"), HostRequestCode("3DBN"));
-    std::vector<ModelBody> bodies;
-    if (!model || !ReadModel(*model, &bodies)) return false;
-    size_t count = 0;
-    for (const ModelBody& body : bodies) count += body.vertexCount;
+    const Int32 part = PartIndex(host, params.Text("macro_name"));
+    const UInt32 section = HostRequestCode("3DBN");
     // Where the object stands: its level counts from its story, and it was
     // placed at the story's foot.
     const API_Coord at = object.object.position;
     double story = 0.0;
     host.Elements().StoryLevel(object.header.story, &story);
     const double dz = story + object.object.level;
+    // Standing where it was saved, the models the saved one was made from
+    // tell most meshes apart without their models read anew (a graded
+    // terrain is graded again for it); the vertices are compared where they
+    // cannot.
+    std::shared_ptr<const sim::SectionService::MadeBytes> made;
+    if (!byVertices && part != 0 && at.x == 0 && at.y == 0 && dz == 0)
+        made = host.Sections().WrittenMaker(part, section);
+    std::shared_ptr<const std::vector<char>> model;
+    std::vector<ModelBody> bodies;
+    size_t count = 0;
+    const auto read = [&] {
+        if (model) return true;
+        model = part != 0 ? host.Sections().WrittenBytes(part, section) : nullptr;
+        if (!model || !ReadModel(*model, &bodies)) return false;
+        for (const ModelBody& body : bodies) count += body.vertexCount;
+        return true;
+    };
+    if (!made && !read()) return false;
     for (const API_Element& mesh : ElementsOf(host, API_MeshID)) {
+        if (made) {
+            const auto match = host.Models().MatchSaved(mesh.header.guid, made->bodies);
+            if (match == sim::Model3D::SavedMatch::Same) return false;
+            if (match == sim::Model3D::SavedMatch::Differs) continue;
+            if (!read()) return false;
+        }
         API_ElemInfo3D info{};
         if (host.Models().GetElement3DInfo(&mesh.header, &info) != NoError) continue;
         size_t n = 0;

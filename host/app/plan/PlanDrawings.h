@@ -35,7 +35,9 @@ void DrawContourLines(sim::HostSim&, const PlanFrame&, const API_Element&, std::
 // Whether a contour-lines object's lines are stale: the model its part holds,
 // moved by where the object stands, is no terrain's model now (an earthwork
 // was deleted or moved since the lines were placed). False without a model.
-bool ContourLinesStale(sim::HostSim& host, const API_Element& object);
+// byVertices compares every vertex even where what the models were made
+// from tells.
+bool ContourLinesStale(sim::HostSim& host, const API_Element& object, bool byVertices = false);
 void DrawSlopeRanges(sim::HostSim&, const PlanFrame&, const API_Element&, std::ostream&,
                      PlanNotes&);
 void DrawColouredAreas(sim::HostSim&, const PlanFrame&, const API_Element&, std::ostream&,

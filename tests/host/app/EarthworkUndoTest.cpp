@@ -167,6 +167,74 @@ TEST_F(EarthworkUndoTest, TheReportMarksTheContourLinesStaleAfterAMoveOrADelete)
     EXPECT_NE(outcome.out.find("LV_PLATEAU: 3"), std::string::npos) << outcome.out;
 }
 
+// Whether the report calls the contour lines stale is told from what the
+// terrain's model and the saved one were made from where that tells it: it
+// must give what comparing every vertex gives (--stale-by-vertices, kept as
+// the reference) where the two could part: a settings edit that leaves the
+// surface as it was (a road renamed; a cut slope of a plateau all in fill, or
+// a fill slope of one all in cut, changed: the body changes, the surface
+// does not) and one that changes it, undo back to the placed state and redo,
+// a move, and a project saved and opened again (nothing is known then of
+// what the saved model was made from).
+TEST_F(EarthworkUndoTest, TheContourLinesAreStaleWhereComparingEveryVertexSaysSo)
+{
+    fs::create_directories(work / "data");
+    fs::copy_file(fs::path(LV_SAMPLES_DIR) / "data" / "data.txt", work / "data" / "data.txt");
+    const std::string road = "select object 3\nanswer road-settings type id ";
+    const std::string plateau = "select object 3\nanswer plateau-settings type ";
+    const std::string plateauButton = " click ok\nclick earthmoving-palette plateau\nreport\n";
+    const std::string reopen = "choose lomvandor show-lomvandor-palette\nreport\n";
+    const struct {
+        std::string lines;
+        std::vector<bool> stale;  // report by report
+    } cases[] = {
+        {std::string(kKinds[1].lines) + "report\n" + road +
+             "\"RING ROAD\" click ok\nclick earthmoving-palette road\nreport\n" + road +
+             "\"RING ROAD\" type left-cut-angle 30 click ok\nclick earthmoving-palette road\n"
+             "report\nundo\nreport\nundo\nreport\nredo\nredo\nreport\n"
+             "select object 3\ndrag 20 0\nreport\nsave C:\\Output\\moved.lvproj\nclose\n"
+             "open C:\\Output\\moved.lvproj\n" +
+             reopen +
+             "select object 3\nclick main-palette data-update\nreport\nundo\nreport\nredo\n"
+             "save C:\\Output\\updated.lvproj\nclose\nopen C:\\Output\\updated.lvproj\n" +
+             reopen,
+         {false, false, true, false, false, true, true, true, false, true, false}},
+        {std::string("click earthmoving-palette hatch\n"
+                     "draw 441500 3751000 441700 3751000 441700 3751150 441500 3751150\n"
+                     "shift-click mesh 1\n"
+                     "answer plateau-settings type level 300 type id HIGH click ok\n"
+                     "click earthmoving-palette plateau\n") +
+             plateau + "cut-angle 30" + plateauButton + plateau + "fill-angle 30" +
+             plateauButton + "undo\nreport\n" + plateau + "level 60" + plateauButton +
+             "select object 3\nclick main-palette data-update\nreport\n"
+             "click main-palette earthmoving\n" +
+             plateau + "fill-angle 10" + plateauButton + plateau + "cut-angle 80" +
+             plateauButton,
+         {false, true, false, true, false, false, true}},
+    };
+    const auto staleOf = [](const std::string& out) {
+        std::vector<bool> stale;
+        for (size_t at = out.find("Project report"); at != std::string::npos;
+             at = out.find("Project report", at + 1)) {
+            const size_t end = out.find("Project report", at + 1);
+            stale.push_back(out.substr(at, end - at).find("  contour lines (stale: ") !=
+                            std::string::npos);
+        }
+        return stale;
+    };
+    for (const auto& c : cases) {
+        const fs::path scenario = work / "stale.scenario";
+        std::ofstream(scenario) << kTerrain << c.lines << "release\n";
+        const Outcome outcome = hostprogram::Play(work, scenario);
+        ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        EXPECT_EQ(staleOf(outcome.out), c.stale) << outcome.out;
+        const Outcome reference = hostprogram::Play(work, scenario, {"--stale-by-vertices"});
+        ASSERT_EQ(reference.status, 0) << reference.out << reference.err;
+        EXPECT_EQ(staleOf(reference.out), c.stale) << reference.out;
+        EXPECT_EQ(outcome.out, reference.out);
+    }
+}
+
 // The stored volumes are stale once an earthwork moved since they were
 // computed, and fresh again once the move is undone: the report tells it
 // from what was measured, and says so the same way after a calculation of

@@ -194,7 +194,17 @@ bool InTriangle(const P3& a, const P3& b, const P3& c, double x, double y, doubl
     const double v = ((c.y - a.y) * (x - c.x) + (a.x - c.x) * (y - c.y)) / d;
     const double w = 1 - u - v;
     constexpr double e = -1e-9;
-    if (u < e || v < e || w < e) return false;
+    if (u < e || v < e || w < e) {
+        // On the long side of a sliver the weights' rounding may put a point
+        // outside both triangles that share the side: within a nanometre of
+        // each side it is on the triangle.
+        const auto beside = [&](const P3& p, const P3& q) {
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            const double cross = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+            return length > 0 && (d > 0 ? cross : -cross) >= -1e-9 * length;
+        };
+        if (!beside(a, b) || !beside(b, c) || !beside(c, a)) return false;
+    }
     *z = u * a.z + v * b.z + w * c.z;
     return true;
 }
