@@ -982,7 +982,10 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
             }
             bool changed = false;
             std::array<double, 3> h{};
-            for (size_t k = 0; k < 3; ++k) {
+            // The middle first: before the first stretch ends, a change
+            // there is all a probe need find.
+            for (const size_t k : {size_t(1), size_t(0), size_t(2)}) {
+                if (changed && !past) break;
                 const double side = (double(k) - 1) * 2 * kStepOffset;
                 const double sx = x - side * ray.uy, sy = y + side * ray.ux;
                 double g = 0;
