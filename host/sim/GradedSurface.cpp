@@ -863,10 +863,22 @@ bool Refinement::Unchanged(double x, double y, double r) const
     const PlanBox box{x - r, y - r, x + r, y + r};
     double low = PartBody::kNone, high = -PartBody::kNone;
     cells.ForEachNear(box, [&](UInt32 o) {
-        for (const Int32 v : groundSurface.triangles[groundOf[o]]) {
-            const double z = groundSurface.vertices[size_t(v)].z;
-            low = std::min(low, z), high = std::max(high, z);
+        const auto& t = groundSurface.triangles[groundOf[o]];
+        const API_Coord3D& a = groundSurface.vertices[size_t(t[0])];
+        const API_Coord3D& b = groundSurface.vertices[size_t(t[1])];
+        const API_Coord3D& c = groundSurface.vertices[size_t(t[2])];
+        double lo = std::min({a.z, b.z, c.z}), hi = std::max({a.z, b.z, c.z});
+        // Over a box far smaller than the triangle its plane ranges less
+        // than its corners do.
+        const double area = Orient(a, b, c.x, c.y);
+        if (area > 0) {
+            const double gx = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area;
+            const double gy = ((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / area;
+            const double z = a.z + gx * (x - a.x) + gy * (y - a.y);
+            const double spread = r * (std::fabs(gx) + std::fabs(gy)) + 1e-9 * (1 + std::fabs(z));
+            lo = std::max(lo, z - spread), hi = std::min(hi, z + spread);
         }
+        low = std::min(low, lo), high = std::max(high, hi);
     });
     if (!(low <= high)) return true;
     for (const GradedOperation* op : all) {
@@ -984,7 +996,10 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
             }
             bool changed = false;
             std::array<double, 3> h{};
-            for (size_t k = 0; k < 3; ++k) {
+            // The middle first: before the first stretch ends, a change
+            // there is all a probe need find.
+            for (const size_t k : {size_t(1), size_t(0), size_t(2)}) {
+                if (changed && !past) break;
                 const double side = (double(k) - 1) * 2 * kStepOffset;
                 const double sx = x - side * ray.uy, sy = y + side * ray.ux;
                 double g = 0;
