@@ -269,16 +269,16 @@ void Refinement::TakeReached()
     }
     // Only the reached triangles' corners are taken, numbered as first met,
     // so that a placement costs what it reaches however large the ground.
-    std::unordered_map<Int32, Int32> local;
-    local.reserve(groundOf.size() * 2);
+    PairTable<Int32> local;
+    local.Reserve(groundOf.size() / 2 + 1024);
     groundVertices.clear();
     tris.resize(groundOf.size());
     for (size_t o = 0; o < groundOf.size(); ++o)
         for (size_t k = 0; k < 3; ++k) {
             const Int32 g = triangles[groundOf[o]][k];
-            const auto [at, fresh] = local.emplace(g, Int32(groundVertices.size()));
-            if (fresh) groundVertices.push_back(g);
-            tris[o].v[k] = at->second;
+            const auto [at, fresh] = local.Emplace(UInt32(g));
+            if (fresh) *at = Int32(groundVertices.size()), groundVertices.push_back(g);
+            tris[o].v[k] = *at;
         }
     // Room for the vertices the steps add, so that no step moves them all.
     const size_t room = groundVertices.size() + groundVertices.size() / 4 + 4096;
@@ -294,8 +294,9 @@ void Refinement::TakeReached()
     pieces.assign(groundOf.size(), {});
     // Neighbours through the ground's edges; an edge no other reached
     // triangle shares is the outline's or a border to unreached ground.
-    std::unordered_map<Int32, Int32> firstOnEdge;
-    firstOnEdge.reserve(groundOf.size() * 2);
+    PairTable<Int32> firstOnEdge;
+    firstOnEdge.Reserve(groundOf.size() * 2 + 16);
+    kept.reserve(kept.size() + groundOf.size() * 3);
     for (size_t o = 0; o < groundOf.size(); ++o) {
         Triangle& tri = tris[o];
         tri.origin = UInt32(o);
@@ -316,12 +317,13 @@ void Refinement::TakeReached()
                 outlineSides[o] |= UInt8(1u << k);
                 continue;
             }
-            const auto [at, fresh] = firstOnEdge.emplace(e, Int32(o * 3 + size_t(k)));
+            const auto [at, fresh] = firstOnEdge.Emplace(UInt32(e));
             if (fresh) {
+                *at = Int32(o * 3 + size_t(k));
                 tris[o].n[size_t(k)] = kBeyond;
                 continue;
             }
-            const Int32 other = at->second / 3, side = at->second % 3;
+            const Int32 other = *at / 3, side = *at % 3;
             tris[o].n[size_t(k)] = other;
             tris[size_t(other)].n[size_t(side)] = Int32(o);
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GradedSurface.h"
+#include "PairTable.h"
 #include "SurfaceCells.h"
 
 namespace sim::grading {
@@ -264,7 +265,7 @@ private:
     mutable std::vector<char> stepMarks;
     mutable size_t stepsMarked = 0;
     // The edges that are the ground's or a line's (their corners' pair).
-    std::unordered_set<UInt64> kept;
+    PairSet kept;
     // How often each triangle was turned.
     std::vector<UInt8> turns;
     size_t turned = 0;

@@ -872,6 +872,74 @@ private:
     SampleAt* samples = nullptr;
 };
 
+// Per triangle found, whether no operation can change the ground anywhere
+// on it: its difference is +0, which leaves any sum as it is, with these
+// operations or any of them. Tested by blocks of some dozens of triangles
+// over a grid: a triangle lying within its block (the cell of its box's
+// middle, grown by half a cell) is untouched where each operation's
+// surface keeps beyond the ground's lowest and highest corners of the
+// block's triangles all round the block (a cut's above them, a fill's
+// below), as the grading's refinement tells a place unchanged.
+std::vector<char> Untouched(const MeshSurface& surface, double base,
+                            const std::vector<GradedOperation>& operations,
+                            const std::vector<UInt32>& found)
+{
+    std::vector<char> untouched(found.size(), 0);
+    if (found.empty()) return untouched;
+    PlanBox over;
+    for (const UInt32 t : found) {
+        const PlanBox b = SurfaceCells::BoxOf(surface, t);
+        if (!b.Empty()) over.Add(b.x0, b.y0), over.Add(b.x1, b.y1);
+    }
+    if (over.Empty() || !std::isfinite(over.x1 - over.x0) || !std::isfinite(over.y1 - over.y0))
+        return untouched;
+    constexpr double kPerBlock = 32;
+    CellGrid grid;
+    grid.Cover(over, size_t(double(found.size()) / kPerBlock * 2) + 1);
+    const size_t cells = size_t(grid.columns) * size_t(grid.rows);
+    std::vector<Int32> block(found.size(), -1);
+    std::vector<double> low(cells, PartBody::kNone), high(cells, -PartBody::kNone);
+    const double half = grid.cell / 2;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const PlanBox b = SurfaceCells::BoxOf(surface, found[i]);
+        if (b.Empty()) continue;
+        const Int32 c = grid.Column((b.x0 + b.x1) / 2), r = grid.Row((b.y0 + b.y1) / 2);
+        const double cx0 = grid.x0 + c * grid.cell, cy0 = grid.y0 + r * grid.cell;
+        if (!(b.x0 >= cx0 - half && b.x1 <= cx0 + grid.cell + half && b.y0 >= cy0 - half &&
+              b.y1 <= cy0 + grid.cell + half))
+            continue;
+        const size_t at = size_t(r) * size_t(grid.columns) + size_t(c);
+        block[i] = Int32(at);
+        for (const Int32 v : surface.triangles[found[i]]) {
+            const double z = surface.vertices[size_t(v)].z;
+            low[at] = std::min(low[at], z), high[at] = std::max(high[at], z);
+        }
+    }
+    // 0 not asked, 1 untouched, 2 touched.
+    std::vector<char> verdict(cells, 0);
+    const auto untouchedBlock = [&](size_t at) {
+        if (!(low[at] <= high[at])) return false;
+        const Int32 c = Int32(at % size_t(grid.columns)), r = Int32(at / size_t(grid.columns));
+        const double cx = grid.x0 + (c + 0.5) * grid.cell, cy = grid.y0 + (r + 0.5) * grid.cell;
+        const double reach = grid.cell;  // half the grown block's side
+        const PlanBox region{cx - reach, cy - reach, cx + reach, cy + reach};
+        const double radius = reach * std::numbers::sqrt2;
+        for (const GradedOperation& op : operations) {
+            if (!op.reach.Meets(region)) continue;
+            const double bound = op.body->SurfaceBound(op.cut, cx, cy, radius);
+            if (op.cut ? !(bound >= base + high[at]) : !(bound <= base + low[at])) return false;
+        }
+        return true;
+    };
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (block[i] < 0) continue;
+        char& v = verdict[size_t(block[i])];
+        if (v == 0) v = untouchedBlock(size_t(block[i])) ? 1 : 2;
+        untouched[i] = v == 1;
+    }
+    return untouched;
+}
+
 }  // namespace
 
 double GradedDifference(const API_Coord3D (&t)[3],
@@ -1056,7 +1124,12 @@ bool Model3D::MeshVolume(const API_Guid& guid, double* prisms, double* graded)
     kept.summedWith = 0;
     kept.before = std::move(kept.kept);
     kept.kept.clear();
-    for (const UInt32 t : CellsOf(cached, surface).MeetingAny(reaches)) {
+    const std::vector<UInt32> found = CellsOf(cached, surface).MeetingAny(reaches);
+    const std::vector<char> untouched = Untouched(*surface, base, operations, found);
+    for (size_t i = 0; i < found.size(); ++i) {
+        // Nothing changes it, with these operations or fewer: +0 is added.
+        if (untouched[i]) continue;
+        const UInt32 t = found[i];
         const PlanBox box = SurfaceCells::BoxOf(*surface, t);
         reaching.clear();
         UInt64 key = 0, met = 0;

@@ -1196,14 +1196,18 @@ std::shared_ptr<const MeshSurface> Model3D::Surface(const API_Guid& guid, Cached
 }
 
 const SurfaceCells& Model3D::CellsOf(Cached& cached,
-                                     const std::shared_ptr<const MeshSurface>& surface)
+                                     const std::shared_ptr<const MeshSurface>& surface,
+                                     bool indexed)
 {
-    if (cached.cells && &cached.cells->Surface() == surface.get()) return *cached.cells;
+    const auto fits = [&](const std::shared_ptr<const SurfaceCells>& cells) {
+        return cells && &cells->Surface() == surface.get() && (cells->Indexed() || !indexed);
+    };
+    if (fits(cached.cells)) return *cached.cells;
     if (shared.surface == surface) {
-        if (!shared.cells) shared.cells = std::make_shared<SurfaceCells>(surface);
+        if (!fits(shared.cells)) shared.cells = std::make_shared<SurfaceCells>(surface, indexed);
         cached.cells = shared.cells;
     } else {
-        cached.cells = std::make_shared<SurfaceCells>(surface);
+        cached.cells = std::make_shared<SurfaceCells>(surface, indexed);
     }
     return *cached.cells;
 }
@@ -1758,7 +1762,8 @@ std::vector<Int32> Model3D::TopTrianglesIn(const std::shared_ptr<const ElementMo
         return found;
     }
     if (body.top == owner->surface) {
-        const std::vector<UInt32> ground = CellsOf(*owner, owner->surface).MeetingAny({box});
+        const std::vector<UInt32> ground =
+            CellsOf(*owner, owner->surface, true).MeetingAny({box});
         return {ground.begin(), ground.end()};
     }
     return GradedTopIn(*owner, body.top, box);
@@ -1768,7 +1773,7 @@ std::vector<Int32> Model3D::GradedTopIn(Cached& owner, const std::shared_ptr<con
                                         const PlanBox& box)
 {
     std::vector<Int32> found;
-    const std::vector<UInt32> ground = CellsOf(owner, owner.surface).MeetingAny({box});
+    const std::vector<UInt32> ground = CellsOf(owner, owner.surface, true).MeetingAny({box});
     // The graded top keeps the ground's triangles it did not replace first,
     // in their order, then the pieces.
     const std::vector<UInt32>& replaced = owner.changes.replaced;

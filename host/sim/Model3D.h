@@ -481,8 +481,12 @@ private:
                                       const Body3D& body, const PlanBox& box);
     // The graded surface with its lists written out.
     std::shared_ptr<const MeshSurface> WholeOf(Cached& cached);
-    // The cells over the ground surface's triangles, kept with it.
-    const SurfaceCells& CellsOf(Cached& cached, const std::shared_ptr<const MeshSurface>& surface);
+    // The cells over the ground surface's triangles, kept with it: indexed
+    // for the many small searches of reading a graded top by plan, else a
+    // pass over the triangles for each of the few searches of what links
+    // reach, until an index is built.
+    const SurfaceCells& CellsOf(Cached& cached, const std::shared_ptr<const MeshSurface>& surface,
+                                bool indexed = false);
     // The ground surface's box (heights above the mesh's base), kept with it.
     const API_Box3D& SurfaceBox(Cached& cached, const MeshSurface& surface);
     // The ground surface's triangles that face straight up at base, kept with it.

@@ -323,10 +323,16 @@ std::shared_ptr<const std::vector<char>> SectionService::BytesOf(const Stored& s
 {
     if (!stored.made) return stored.data;
     if (lastMade != stored.made) {
-        // Those made before go first: they may be as large.
+        // Those made before go first, or lend their room when nothing else
+        // holds them: they may be as large, and fresh room of that size
+        // costs as much as writing into it.
+        std::shared_ptr<std::vector<char>> room;
+        if (lastBytes.use_count() == 1) room = std::move(lastBytes);
         lastBytes.reset();
         lastMade.reset();
-        lastBytes = std::make_shared<const std::vector<char>>((*stored.made)());
+        if (!room) room = std::make_shared<std::vector<char>>();
+        (*stored.made)(*room);
+        lastBytes = std::move(room);
         lastMade = stored.made;
     }
     return lastBytes;

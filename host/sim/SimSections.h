@@ -35,12 +35,13 @@ public:
     // hundred MB for a million points) is kept as the models it was saved
     // from, which share the terrain's surface, rather than as its bytes.
     // Those bodies also tell a reader whether a model changed since the
-    // save without the bytes written.
+    // save without the bytes written. It writes them over those it is
+    // given, in their room.
     struct MadeBytes {
         // Each body saved, with the model that holds it.
         std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>> bodies;
-        std::function<std::vector<char>(const MadeBytes&)> write;
-        std::vector<char> operator()() const { return write(*this); }
+        std::function<void(const MadeBytes&, std::vector<char>&)> write;
+        void operator()(std::vector<char>& bytes) const { write(*this, bytes); }
     };
 
 private:
@@ -56,9 +57,10 @@ private:
     // The bytes of a stored section, made when it keeps what makes them.
     std::shared_ptr<const std::vector<char>> BytesOf(const Stored& stored);
     // The bytes made last and what made them, kept until others are made:
-    // a part written from them keeps what made them instead.
+    // a part written from them keeps what made them instead. Those that
+    // follow take their room where nothing else holds them.
     std::shared_ptr<const MadeBytes> lastMade;
-    std::shared_ptr<const std::vector<char>> lastBytes;
+    std::shared_ptr<std::vector<char>> lastBytes;
 
 public:
     explicit SectionService(HostSim& host) : host(host) {}

@@ -97,8 +97,9 @@ namespace {
 
 // A saved model's bytes ("MDL3"): each body's vertices, edges and faces, the
 // top, a terrain's bulk, read straight from its surface.
-std::vector<char> ModelBytes(
-    const std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>>& shown)
+void ModelBytes(
+    const std::vector<std::pair<std::shared_ptr<const ElementModel>, const Body3D*>>& shown,
+    std::vector<char>& bytes)
 {
     size_t size = 8;
     for (const auto& [model, body] : shown) {
@@ -112,9 +113,20 @@ std::vector<char> ModelBytes(
             size += (1 + size_t(std::max(Int32(0), last - first + 1))) * sizeof(Int32);
         }
     }
-    std::vector<char> bytes(size);
-    char* at = bytes.data();
-    auto put = [&at](auto value) {
+    // Written through a small buffer: a million points' model is some
+    // hundred megabytes, which a vector of that size would clear first.
+    // Room too small for them goes first: the two need not be held at once.
+    if (bytes.capacity() < size) std::vector<char>().swap(bytes);
+    bytes.clear();
+    bytes.reserve(size);
+    char buffer[1 << 14];
+    char* at = buffer;
+    const auto flush = [&] {
+        bytes.insert(bytes.end(), buffer, at);
+        at = buffer;
+    };
+    auto put = [&](auto value) {
+        if (at + sizeof value > buffer + sizeof buffer) flush();
         std::memcpy(at, &value, sizeof value);
         at += sizeof value;
     };
@@ -157,8 +169,7 @@ std::vector<char> ModelBytes(
                 put(p >= 1 && p <= body->PedgeCount() ? body->Pedge(p) : 0);
         }
     }
-    bytes.resize(size_t(at - bytes.data()));
-    return bytes;
+    flush();
 }
 
 }  // namespace
@@ -240,8 +251,9 @@ GSErrCode Window3D::Save(const API_FileSavePars* file, const API_SavePars* optio
     sections[2].text = GS::UniString(script.c_str());
     sections[3].type = kSectModel3D;
     sections[3].made = std::make_shared<const SectionService::MadeBytes>(SectionService::MadeBytes{
-        std::move(shownBodies), [](const SectionService::MadeBytes& made) {
-            return ModelBytes(made.bodies);
+        std::move(shownBodies),
+        [](const SectionService::MadeBytes& made, std::vector<char>& bytes) {
+            ModelBytes(made.bodies, bytes);
         }});
     if (sections[0].data.empty()) return Log(line, APIERR_MEMFULL);
     if (host.Sections().WritePart(folder, name, std::move(sections)) == 0)

@@ -5,6 +5,14 @@
 
 namespace sim {
 
+namespace {
+
+// The share of the triangles (one in so many) above which the cells a
+// search visits hold so many that a pass over all of them is faster.
+constexpr size_t kScanShare = 8;
+
+}  // namespace
+
 PlanBox SurfaceCells::BoxOf(const MeshSurface& surface, size_t triangle)
 {
     PlanBox box;
@@ -41,11 +49,12 @@ BoxCells::BoxCells(const std::vector<PlanBox>& boxes)
         each(boxes[t], [&](size_t at) { items[fill[at]++] = UInt32(t); });
 }
 
-SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from) : surface(std::move(from))
+SurfaceCells::SurfaceCells(std::shared_ptr<const MeshSurface> from, bool index)
+    : surface(std::move(from)), indexed(index)
 {
     for (const API_Coord3D& v : surface->vertices) extent.Add(v.x, v.y);
     const size_t count = surface->triangles.size();
-    if (count == 0 || extent.Empty()) return;
+    if (!indexed || count == 0 || extent.Empty()) return;
     Cover(extent, count);
     const size_t cells = size_t(columns) * size_t(rows);
     // Per triangle, the cell it is filed in, or kLarge for one filed in
@@ -107,7 +116,21 @@ std::vector<UInt32> SurfaceCells::MeetingAny(const std::vector<PlanBox>& reaches
     // triangle filed by its low corner that meets the box lies at most one
     // cell below and left of the box's own.
     std::vector<UInt32> found;
+    if (!indexed) return Scanned(reaches);
     if (columns == 0) return found;
+    // Boxes whose cells hold many of the triangles are found faster by a
+    // pass over all of them, which needs no sort and reads each corner's
+    // place from a byte a vertex.
+    size_t filed = 0;
+    for (const PlanBox& box : reaches) {
+        if (box.Empty()) continue;
+        const Int32 c0 = std::max(Column(box.x0) - 1, 0), c1 = Column(box.x1);
+        const Int32 r0 = std::max(Row(box.y0) - 1, 0), r1 = Row(box.y1);
+        for (Int32 r = r0; r <= r1; ++r)
+            filed += start[size_t(r) * size_t(columns) + size_t(c1) + 1] -
+                     start[size_t(r) * size_t(columns) + size_t(c0)];
+    }
+    if (filed > items.size() / kScanShare) return Scanned(reaches);
     for (const PlanBox& box : reaches) {
         if (box.Empty()) continue;
         const Int32 c0 = std::max(Column(box.x0) - 1, 0), c1 = Column(box.x1);
@@ -122,6 +145,62 @@ std::vector<UInt32> SurfaceCells::MeetingAny(const std::vector<PlanBox>& reaches
     // A large triangle, or one several boxes meet, comes once.
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<UInt32> SurfaceCells::Scanned(const std::vector<PlanBox>& reaches) const
+{
+    std::vector<UInt32> found;
+    std::vector<PlanBox> boxes;
+    for (const PlanBox& box : reaches)
+        if (!box.Empty()) boxes.push_back(box);
+    if (boxes.empty()) return found;
+    // Per vertex, the sides of each box it lies beyond, four bits a box: a
+    // triangle whose corners all lie beyond one side of a box misses it,
+    // and meets it where they do not. Beyond seven boxes, of the box of
+    // them all, and the triangles that meet it are tested box by box. A
+    // corner of NaN leaves the triangle to the test of its box.
+    constexpr size_t kCoded = 7;
+    constexpr UInt32 kNaN = UInt32(1) << 31;
+    const bool coded = boxes.size() <= kCoded;
+    std::vector<PlanBox> sides = boxes;
+    if (!coded) {
+        PlanBox over;
+        for (const PlanBox& box : boxes) over.Add(box.x0, box.y0), over.Add(box.x1, box.y1);
+        sides = {over};
+    }
+    const auto& vertices = surface->vertices;
+    std::vector<UInt32> beyond(vertices.size());
+    for (size_t v = 0; v < vertices.size(); ++v) {
+        const double x = vertices[v].x, y = vertices[v].y;
+        if (std::isnan(x) || std::isnan(y)) {
+            beyond[v] = kNaN;
+            continue;
+        }
+        UInt32 bits = 0;
+        for (size_t b = 0; b < sides.size(); ++b) {
+            const PlanBox& box = sides[b];
+            bits |= UInt32((x < box.x0 ? 1 : 0) | (x > box.x1 ? 2 : 0) | (y < box.y0 ? 4 : 0) |
+                           (y > box.y1 ? 8 : 0))
+                    << (4 * b);
+        }
+        beyond[v] = bits;
+    }
+    const auto& triangles = surface->triangles;
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        const auto& c = triangles[t];
+        const UInt32 a = beyond[size_t(c[0])], b = beyond[size_t(c[1])], d = beyond[size_t(c[2])];
+        const UInt32 all = a & b & d;
+        bool meets = false;
+        for (size_t k = 0; k < sides.size() && !meets; ++k) meets = ((all >> (4 * k)) & 15u) == 0;
+        if (!meets) continue;
+        if (!coded || ((a | b | d) & kNaN) != 0) {
+            const PlanBox box = BoxOf(*surface, t);
+            meets = std::any_of(boxes.begin(), boxes.end(),
+                                [&](const PlanBox& reach) { return reach.Meets(box); });
+        }
+        if (meets) found.push_back(UInt32(t));
+    }
     return found;
 }
 

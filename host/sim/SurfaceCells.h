@@ -68,7 +68,11 @@ private:
 
 class SurfaceCells : private CellGrid {
 public:
-    explicit SurfaceCells(std::shared_ptr<const MeshSurface> surface);
+    // Without the index, a search is a pass over every triangle: cheaper
+    // than building the index until many small boxes are asked.
+    explicit SurfaceCells(std::shared_ptr<const MeshSurface> surface, bool indexed = true);
+
+    bool Indexed() const { return indexed; }
 
     const MeshSurface& Surface() const { return *surface; }
     // The plan box of the surface's vertices.
@@ -79,8 +83,13 @@ public:
     std::vector<UInt32> MeetingAny(const std::vector<PlanBox>& boxes) const;
 
 private:
+    // The same as a pass over every triangle, each vertex's side of the
+    // boxes worked out once.
+    std::vector<UInt32> Scanned(const std::vector<PlanBox>& boxes) const;
+
     std::shared_ptr<const MeshSurface> surface;
     PlanBox extent;
+    bool indexed = false;
     // A triangle whose box spans at most two columns and two rows is filed
     // once, in the cell of its box's low corner, and a search looks one
     // cell further down and left; a larger one in every cell it spans. The

@@ -121,13 +121,23 @@ struct SurfaceLayer {
     std::vector<Int32> droppedBefore;
     // Fills the bits from dropped.
     void KnowDropped();
+    // The bits set, counted in line: without the processor's instruction
+    // for it the compiler calls a library routine, six million times for
+    // a million points' saved model.
+    static Int32 Bits(UInt64 w)
+    {
+        w -= (w >> 1) & 0x5555555555555555ull;
+        w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+        w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+        return Int32((w * 0x0101010101010101ull) >> 56);
+    }
     // A ground edge's signed number (from 1) as the graded surface's.
     Int32 Renumbered(Int32 e) const
     {
         const Int32 at = e < 0 ? -e - 1 : e - 1;
         const size_t word = size_t(at) / 64;
         const UInt64 lower = droppedBits[word] & ((UInt64(1) << (size_t(at) % 64)) - 1);
-        const Int32 number = at - droppedBefore[word] - Int32(__builtin_popcountll(lower)) + 1;
+        const Int32 number = at - droppedBefore[word] - Bits(lower) + 1;
         return e < 0 ? -number : number;
     }
 };

@@ -631,6 +631,56 @@ TEST_F(MeshVolumesSiteTest, EveryReadOfACopyIsTheVolumeMeasuredAnew)
     }
 }
 
+// Far from a body the ground's triangles are passed over by blocks, where
+// the bodies' surfaces keep clear of the ground's heights: heights above
+// the mesh's level, the bodies' absolute. The same ground at another
+// level (above or below), its points' heights moved the other way by as
+// much, changes by as much.
+TEST_F(MeshVolumesSiteTest, TheEarthworksOnAGroundRaisedByItsLevelAreThoseOnItsPoints)
+{
+    gAppData->diggingSettings.SetDefaults();
+    // The cut links alone, or the fill links alone: a cut's block kept
+    // clear of the ground is no fill's.
+    const auto change = [&](double level, UInt32 kept) {
+        MeshShape shape;
+        shape.level = level;
+        shape.contours = {Square(0, 0, 300, 300, 150 - level)};
+        for (int i = 1; i < 150; ++i)
+            for (int j = 1; j < 150; ++j) {
+                const double x = 2 * i + 0.3 * (j % 3), y = 2 * j + 0.2 * (i % 4);
+                shape.levelLines.push_back(
+                    {{x, y, sitefixture::PlaneZ(x, y) + 50 - level + 0.4 * ((i * j) % 5)}});
+            }
+        terrain = CreateTaggedTerrain(shape);
+        const double before = Volume(terrain);
+        // A yard cutting deep in, one filling high: their slopes reach out
+        // beyond the blocks round their cores.
+        const double corners[][3] = {{60, 60, 125.0}, {200, 190, 205.0}};
+        for (const auto& c : corners) {
+            const double yard = c[2];
+            ExpectOk(kPlateauSettingsDialogId,
+                     [yard](sim::DialogDriver& d) { d.Type(ItemNamed(d, "level"), yard); });
+            DiggingCls digging;
+            EXPECT_EQ(digging.CreateFromFill(Rectangle(c[0], c[1], c[0] + 40, c[1] + 30), terrain),
+                      0);
+        }
+        const std::vector<Link> links = TerrainLinks();
+        EXPECT_EQ(links.size(), 4u);
+        for (const Link& link : links)
+            if (link.operation != kept)
+                EXPECT_EQ(HostRemoveSolidLink(terrain.header.guid, link.operatorGuid), NoError);
+        EXPECT_EQ(TerrainLinks().size(), 2u);
+        return Volume(terrain) - before;
+    };
+    for (const UInt32 kept : {UInt32(APISolid_Substract), UInt32(APISolid_Add)}) {
+        const double onPoints = change(0.0, kept);
+        EXPECT_GT(std::fabs(onPoints), 1000.0);
+        for (const double level : {120.0, -120.0})
+            EXPECT_NEAR(change(level, kept), onPoints, 1e-6 * std::fabs(onPoints))
+                << "level " << level << (kept == APISolid_Add ? " fill" : " cut");
+    }
+}
+
 // Meshes whose volume is read and then left, as the calculation's copies
 // are: their cache entries go in a sweep of the caches, which reading the
 // bodies of a new mesh's operators may start. The mesh being read keeps its

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "HostFixture.h"
 #include "PairTable.h"
@@ -51,6 +52,34 @@ TEST(PairTableTest, KeepsTheFirstValueOfEachKeyThroughGrowthUntilCleared)
         table.Clear();
         for (const auto& [key, value] : reference) EXPECT_EQ(table.Find(key), nullptr);
         EXPECT_TRUE(table.Emplace(EdgeKey(7, 9)).second);
+    }
+}
+
+TEST(PairTableTest, ASetKeepsWhatWasAddedAndNotErasedThroughGrowthAndErasures)
+{
+    // Edges added and erased in turns, as splits replace an edge by its two
+    // halves: runs of keys close together collide and wrap round the table,
+    // so that an erasure must move the run's later keys back.
+    std::mt19937 random(9);
+    for (const size_t room : {0u, 50u, 4000u}) {
+        sim::PairSet set;
+        set.reserve(room);
+        std::unordered_set<std::uint64_t> reference;
+        EXPECT_EQ(set.count(EdgeKey(0, 1)), 0u);
+        EXPECT_EQ(set.erase(EdgeKey(0, 1)), 0u);
+        for (int n = 0; n < 40000; ++n) {
+            const std::uint32_t a = random() % 200, b = a + random() % 6;
+            if (random() % 3 == 0) {
+                ASSERT_EQ(set.erase(EdgeKey(a, b)), reference.erase(EdgeKey(a, b))) << a << " " << b;
+            } else {
+                ASSERT_EQ(set.insert(EdgeKey(a, b)), reference.insert(EdgeKey(a, b)).second)
+                    << a << " " << b;
+            }
+            ASSERT_EQ(set.size(), reference.size());
+        }
+        for (std::uint32_t a = 0; a < 210; ++a)
+            for (std::uint32_t b = a; b < a + 8; ++b)
+                ASSERT_EQ(set.count(EdgeKey(a, b)), reference.count(EdgeKey(a, b))) << a << " " << b;
     }
 }
 

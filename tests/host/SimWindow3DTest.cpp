@@ -196,12 +196,13 @@ TEST_F(Window3DTest, ASavedModelReadsAsSavedAfterItsModelChangesAndInAPartWritte
     ASSERT_EQ(HostAddLibPartSection(&header, data, nullptr), NoError);
     ASSERT_EQ(HostSaveLibPart(&part), NoError);
     // The part keeps what made the bytes, not the bytes: they go once read
-    // and another model's are made.
+    // and another model's are made, or hold those in their room.
     const std::weak_ptr<const std::vector<char>> lent =
         host.Sections().WrittenBytes(first, sim::kSectModel3D);
     BMKillHandle(&data);
     EXPECT_EQ(model(second), after);
-    EXPECT_TRUE(lent.expired());
+    const auto still = lent.lock();
+    EXPECT_TRUE(!still || *still == after);
     EXPECT_EQ(model(part.index), before);
     EXPECT_EQ(model(first), before);
 }

@@ -68,25 +68,34 @@ std::vector<UInt32> Scanned(const sim::MeshSurface& surface, const std::vector<s
 
 TEST(SurfaceCellsTest, FindsWhatAScanOfEveryTriangleFinds)
 {
-    for (const auto& surface : {JitteredGrid(40, 400.0, 7), GridWithFan(40, 400.0, 5)}) {
-        const sim::SurfaceCells cells(surface);
-        std::mt19937 random(11);
-        std::uniform_real_distribution<double> at(-450.0, 450.0), size(0.0, 120.0);
-        for (int round = 0; round < 200; ++round) {
-            std::vector<sim::PlanBox> boxes;
-            for (int k = round % 4; k >= 0; --k) {
-                const double x = at(random), y = at(random);
-                boxes.push_back({x, y, x + size(random), y + size(random)});
+    // Indexed and not; small boxes through the cells, large ones (up to the
+    // whole surface) by the pass over every triangle; one box to nine,
+    // beyond the seven whose sides each vertex keeps.
+    for (const auto& surface : {JitteredGrid(40, 400.0, 7), GridWithFan(40, 400.0, 5)})
+        for (const bool indexed : {true, false}) {
+            const sim::SurfaceCells cells(surface, indexed);
+            EXPECT_EQ(cells.Indexed(), indexed);
+            std::mt19937 random(11);
+            std::uniform_real_distribution<double> at(-450.0, 450.0), size(0.0, 120.0);
+            for (int round = 0; round < 300; ++round) {
+                std::vector<sim::PlanBox> boxes;
+                const double scale = round % 3 == 2 ? 6.0 : 1.0;
+                for (int k = round % 9; k >= 0; --k) {
+                    const double x = at(random), y = at(random);
+                    boxes.push_back({x, y, x + scale * size(random), y + scale * size(random)});
+                }
+                EXPECT_EQ(cells.MeetingAny(boxes), Scanned(*surface, boxes))
+                    << "round " << round << (indexed ? " indexed" : "");
             }
-            EXPECT_EQ(cells.MeetingAny(boxes), Scanned(*surface, boxes)) << "round " << round;
         }
-    }
 }
 
 TEST(SurfaceCellsTest, BoxesOnEdgesBeyondAndUnboundedAreMetAsAScanMeetsThem)
 {
-    const auto surface = JitteredGrid(10, 100.0, 3);
-    const sim::SurfaceCells cells(surface);
+    auto surface = JitteredGrid(10, 100.0, 3);
+    // A triangle with a corner of NaN, which its box leaves out.
+    surface->vertices.push_back({std::numeric_limits<double>::quiet_NaN(), 50.0, 0.0});
+    surface->triangles.push_back({0, 1, Int32(surface->vertices.size() - 1)});
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::vector<sim::PlanBox>> cases = {
@@ -99,8 +108,12 @@ TEST(SurfaceCellsTest, BoxesOnEdgesBeyondAndUnboundedAreMetAsAScanMeetsThem)
         {sim::PlanBox{}},                    // empty
         {{0, 0, 30, 30}, {20, 20, 50, 50}},  // overlapping: each triangle once
     };
-    for (size_t c = 0; c < cases.size(); ++c)
-        EXPECT_EQ(cells.MeetingAny(cases[c]), Scanned(*surface, cases[c])) << "case " << c;
+    for (const bool indexed : {true, false}) {
+        const sim::SurfaceCells cells(surface, indexed);
+        for (size_t c = 0; c < cases.size(); ++c)
+            EXPECT_EQ(cells.MeetingAny(cases[c]), Scanned(*surface, cases[c]))
+                << "case " << c << (indexed ? " indexed" : "");
+    }
 }
 
 }  // namespace LV_TEST_UNIT
