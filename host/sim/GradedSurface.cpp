@@ -59,7 +59,7 @@ constexpr double kTurnRoom = 10 * kSnap;
 constexpr double kHair = 1e-9;
 // A triangle no sample of which the links change is split while a body may
 // still reach the ground on it, down to this size.
-constexpr double kReachPiece = 4.0;
+constexpr double kReachPiece = 8.0;
 // A ray is followed in steps of this, as far as the links change the ground.
 constexpr double kRayStep = 0.25;
 // Probes are passed over a stretch of at least this where no link can
