@@ -196,6 +196,15 @@ bool Meeting(const PartBody::Plane& a, const PartBody::Plane& b, const PlanBox& 
     return t1 - t0 > kShortest;
 }
 
+// The gradient of the plane through a, b and c, whose plan area doubled
+// (counter-clockwise) is area.
+std::array<double, 2> Gradient(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c,
+                               double area)
+{
+    return {((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area,
+            ((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / area};
+}
+
 // The plane of a ground triangle over it, at absolute heights; false for
 // one of no area.
 bool GroundPlane(const MeshSurface& surface, UInt32 triangle, double base, PartBody::Plane* plane)
@@ -207,8 +216,8 @@ bool GroundPlane(const MeshSurface& surface, UInt32 triangle, double base, PartB
     const double area = Orient(u, v, w.x, w.y);
     if (!(area > 0)) return false;
     plane->at = {u.x, u.y, base + u.z};
-    plane->gx = ((v.z - u.z) * (w.y - u.y) - (w.z - u.z) * (v.y - u.y)) / area;
-    plane->gy = ((v.x - u.x) * (w.z - u.z) - (w.x - u.x) * (v.z - u.z)) / area;
+    const auto [gx, gy] = Gradient(u, v, w, area);
+    plane->gx = gx, plane->gy = gy;
     plane->region = {{u.x, u.y}, {v.x, v.y}, {w.x, w.y}};
     return true;
 }
@@ -767,13 +776,13 @@ Int32 Refinement::InsertSegment(Int32 v, double x, double y)
                 // of lines out of one corner would cross each other's).
                 const Int32 u = tri.n[size_t((i + 1) % 3)];
                 if (u >= 0 && kept.count(Pair(a, b)) == 0 && tris[size_t(u)].origin == tri.origin) {
-                    Int32 d = -1;
-                    for (Int32 w : tris[size_t(u)].v)
-                        if (w != a && w != b) d = w;
-                    const API_Coord3D& pd = points[size_t(std::max(d, Int32(0)))];
+                    const auto& across = tris[size_t(u)].v;
+                    const Int32 d = *std::find_if(across.begin(), across.end(),
+                                                  [&](Int32 w) { return w != a && w != b; });
+                    const API_Coord3D& pd = points[size_t(d)];
                     const double lad = std::hypot(pd.x - pa.x, pd.y - pa.y);
                     const double lbd = std::hypot(pd.x - pb.x, pd.y - pb.y);
-                    if (d >= 0 && Orient(pv, pa, pd.x, pd.y) > kTurnRoom * std::max(la, lad) &&
+                    if (Orient(pv, pa, pd.x, pd.y) > kTurnRoom * std::max(la, lad) &&
                         Orient(pv, pd, pb.x, pb.y) > kTurnRoom * std::max(lb, lbd)) {
                         Flip(t, (i + 1) % 3);
                         next = v;
@@ -872,8 +881,7 @@ bool Refinement::Unchanged(double x, double y, double r) const
         // than its corners do.
         const double area = Orient(a, b, c.x, c.y);
         if (area > 0) {
-            const double gx = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area;
-            const double gy = ((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / area;
+            const auto [gx, gy] = Gradient(a, b, c, area);
             const double z = a.z + gx * (x - a.x) + gy * (y - a.y);
             const double spread = r * (std::fabs(gx) + std::fabs(gy)) + 1e-9 * (1 + std::fabs(z));
             lo = std::max(lo, z - spread), hi = std::min(hi, z + spread);
@@ -1427,8 +1435,7 @@ bool Refinement::MayChange(Int32 t) const
     const API_Coord3D& c = points[size_t(tri.v[2])];
     const double area = Orient(a, b, c.x, c.y);
     if (!(area > 0)) return false;
-    const double gx = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area;
-    const double gy = ((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / area;
+    const auto [gx, gy] = Gradient(a, b, c, area);
     const double cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
     const double r = std::max({std::hypot(a.x - cx, a.y - cy), std::hypot(b.x - cx, b.y - cy),
                                std::hypot(c.x - cx, c.y - cy)});
