@@ -72,7 +72,7 @@ constexpr double kLinesShare = 0.2;
 // A check asks the links that reach this near its triangle.
 constexpr double kNearLinks = 0.1;
 // The graded heights asked last kept: 2^kAskedBits of them.
-constexpr int kAskedBits = 12;
+constexpr int kAskedBits = 15;
 // Two bodies' surfaces are taken to meet where they lie this near.
 constexpr double kMeeting = 1e-6;
 // A meeting is told from either side this far off it.
@@ -338,24 +338,52 @@ void Refinement::TakeReached()
         }
     // Cells over the reached triangles' boxes.
     cells = BoxCells(boxes);
+    // GroundAt's slack reaches 1e-9 of a triangle's height out of it (none
+    // is taller than the reached box is wide); its weights round off far
+    // less than 1e-8.
+    groundInside = 2e-9 * std::hypot(reachedBox.x1 - reachedBox.x0, reachedBox.y1 - reachedBox.y0) +
+                   1e-8;
 }
 
 bool Refinement::GroundAt(double x, double y, double* z) const
 {
+    const auto corners = [&](UInt32 o) {
+        const auto& t = groundSurface.triangles[groundOf[o]];
+        return std::array<const API_Coord3D*, 3>{&groundSurface.vertices[size_t(t[0])],
+                                                 &groundSurface.vertices[size_t(t[1])],
+                                                 &groundSurface.vertices[size_t(t[2])]};
+    };
+    // Probes come along lines: the triangle that held the last one mostly
+    // holds this one. Where it holds it farther inside than any triangle's
+    // slack reaches out (a share of its size, none larger than the reached
+    // box), no other triangle holds it, and the search would find it alone.
+    if (lastGround < groundOf.size()) {
+        const auto [a, b, c] = corners(lastGround);
+        const double area = Orient(*a, *b, c->x, c->y);
+        const double wa = Orient(*b, *c, x, y), wb = Orient(*c, *a, x, y),
+                     wc = Orient(*a, *b, x, y);
+        const auto inside = [&](double w, const API_Coord3D& p, const API_Coord3D& q) {
+            const double dx = q.x - p.x, dy = q.y - p.y;
+            return w > 0 && w * w > groundInside * groundInside * (dx * dx + dy * dy);
+        };
+        if (area > 0 && inside(wa, *b, *c) && inside(wb, *c, *a) && inside(wc, *a, *b)) {
+            *z = (wa * a->z + wb * b->z + wc * c->z) / area;
+            return true;
+        }
+    }
     bool found = false;
     cells.ForEachNear(PlanBox{x, y, x, y}, [&](UInt32 o) {
         if (found) return;
-        const auto& t = groundSurface.triangles[groundOf[o]];
-        const API_Coord3D& a = groundSurface.vertices[size_t(t[0])];
-        const API_Coord3D& b = groundSurface.vertices[size_t(t[1])];
-        const API_Coord3D& c = groundSurface.vertices[size_t(t[2])];
-        const double area = Orient(a, b, c.x, c.y);
+        const auto [a, b, c] = corners(o);
+        const double area = Orient(*a, *b, c->x, c->y);
         if (!(area > 0)) return;
-        const double wa = Orient(b, c, x, y), wb = Orient(c, a, x, y), wc = Orient(a, b, x, y);
+        const double wa = Orient(*b, *c, x, y), wb = Orient(*c, *a, x, y),
+                     wc = Orient(*a, *b, x, y);
         const double spare = -1e-9 * area;
         if (wa < spare || wb < spare || wc < spare) return;
-        *z = (wa * a.z + wb * b.z + wc * c.z) / area;
+        *z = (wa * a->z + wb * b->z + wc * c->z) / area;
         found = true;
+        lastGround = o;
     });
     return found;
 }

@@ -230,6 +230,10 @@ private:
     // Origins by cells over their boxes, and the box of them all.
     BoxCells cells;
     PlanBox reachedBox;
+    // The origin GroundAt found last, and how far inside it a point must
+    // lie to be its alone.
+    mutable UInt32 lastGround = ~UInt32(0);
+    double groundInside = 0;
     // How far along (ux, uy) from (x, y) the ray leaves the last link's
     // reach over the reached ground (grown by margin); negative where it
     // never meets one.
