@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -993,8 +994,28 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
     for (const GradedOperation* o : all)
         if (PartBody::Same(*o->body, *body))
             extent = std::max({extent, o->reach.x1 - o->reach.x0, o->reach.y1 - o->reach.y0});
+    // A ray given twice (an end corner's side normal along its end line) is
+    // walked once: the second takes the first's lines and work.
+    struct Walked {
+        size_t first, end, work;
+    };
+    std::map<std::array<UInt64, 6>, Walked> walked;
     for (const PartBody::Ray& ray : body->Rays()) {
         if (stopped) return false;
+        const std::array<UInt64, 6> key{
+            std::bit_cast<UInt64>(ray.from.x), std::bit_cast<UInt64>(ray.from.y),
+            std::bit_cast<UInt64>(ray.from.z), std::bit_cast<UInt64>(ray.ux),
+            std::bit_cast<UInt64>(ray.uy),     UInt64(ray.halving)};
+        if (const auto again = walked.find(key); again != walked.end()) {
+            for (size_t l = again->second.first; l < again->second.end; ++l) {
+                if (ray.halving) halving->push_back(lines->size());
+                std::vector<API_Coord3D> line = (*lines)[l];
+                lines->push_back(std::move(line));
+            }
+            if (Ask(share, again->second.work)) return false;
+            continue;
+        }
+        const size_t linesBefore = lines->size(), workBefore = work;
         double first = 0, last = -1;
         bool past = false;
         // Probes change nothing off the reached ground or beyond every
@@ -1060,6 +1081,7 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
             last = f;
         }
         if (last >= 0 && (!past || first > 0)) stretch();
+        walked[key] = {linesBefore, lines->size(), work - workBefore};
     }
     return true;
 }
@@ -1226,17 +1248,28 @@ void Refinement::Meet(const PartBody::Plane& a, const PartBody::Plane& b, const 
     // 1 where the height there is the plane's, 0 where not, -1 off the
     // terrain, where it may be either: a stretch that crosses the outline
     // runs on across it, so that it ends on the outline, not a hair inside.
-    const auto side = [&](double x, double y, const PartBody::Plane& plane) {
+    // Each side's graded height is asked once for both planes.
+    struct Side {
+        double x, y, h;
+        bool ground;
+    };
+    const auto at = [&](double x, double y) {
         double g = 0;
-        if (!GroundAt(x, y, &g)) return -1;
-        const double z = plane.at.z + plane.gx * (x - plane.at.x) + plane.gy * (y - plane.at.y);
-        return std::fabs(GradedHeight(all, x, y, base + g) - z) <= kMeeting ? 1 : 0;
+        const bool ground = GroundAt(x, y, &g);
+        return Side{x, y, ground ? GradedHeight(all, x, y, base + g) : 0.0, ground};
+    };
+    const auto side = [&](const Side& p, const PartBody::Plane& plane) {
+        if (!p.ground) return -1;
+        const double z =
+            plane.at.z + plane.gx * (p.x - plane.at.x) + plane.gy * (p.y - plane.at.y);
+        return std::fabs(p.h - z) <= kMeeting ? 1 : 0;
     };
     const double sx = kMeetingSide * dy, sy = -kMeetingSide * dx;
     const auto active = [&](double t) {
         const double x = ox + t * dx, y = oy + t * dy;
-        const int a1 = side(x + sx, y + sy, a), b2 = side(x - sx, y - sy, b);
-        const int b1 = side(x + sx, y + sy, b), a2 = side(x - sx, y - sy, a);
+        const Side one = at(x + sx, y + sy), two = at(x - sx, y - sy);
+        const int a1 = side(one, a), b2 = side(two, b);
+        const int b1 = side(one, b), a2 = side(two, a);
         const auto apart = [](int one, int other) {
             return one != 0 && other != 0 && (one == 1 || other == 1);
         };
