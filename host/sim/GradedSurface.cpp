@@ -73,7 +73,7 @@ constexpr double kLinesShare = 0.2;
 // A check asks the links that reach this near its triangle.
 constexpr double kNearLinks = 0.1;
 // The graded heights asked last kept: 2^kAskedBits of them.
-constexpr int kAskedBits = 15;
+constexpr int kAskedBits = 12;
 // Two bodies' surfaces are taken to meet where they lie this near.
 constexpr double kMeeting = 1e-6;
 // A meeting is told from either side this far off it.
