@@ -794,9 +794,15 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
     // Squared distances: a tie of kTie in the distance, taken when the best
     // changes rather than at every part weighed.
     double tie = 0.0;
-    const double limit2 = limit * limit;
+    // Within the focus its few parts are all weighed whatever the limit:
+    // searched without one, the answer also serves the twin's search at
+    // the point (a fill's limit mostly lies beyond its cut's).
+    const Focus& focus = searches->focus;
+    const bool focused = focus.Holds(x, y);
+    const double searched = focused ? kNone : limit;
+    const double limit2 = searched * searched;
     // No part farther than this can be better than the best.
-    double bound = limit, bound2 = limit2;
+    double bound = searched, bound2 = limit2;
     // Inlined at each use: the call would cost as much as the weighing.
     const auto consider = [&](size_t i) __attribute__((always_inline))
     {
@@ -814,8 +820,7 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
         tie = 2 * kTie * root;
         if (root + kTie < bound) bound = root + kTie, bound2 = bound * bound;
     };
-    const Focus& focus = searches->focus;
-    if (focus.Holds(x, y)) {
+    if (focused) {
         for (const UInt32 i : focus.parts) consider(i);
         if (best.distance != kNone) searches->lastPart = best.part;
     } else if (parts.size() <= kScanned) {
@@ -846,8 +851,8 @@ PartBody::Nearest PartBody::NearestPart(double x, double y, double limit) const
         if (best.distance != kNone) lastPart = best.part;
     }
     if (best.distance != kNone) best.distance = std::sqrt(best.distance);
-    memo = {x, y, limit, best};
-    return best;
+    memo = {x, y, searched, best};
+    return focused && !(best.distance <= limit) ? Nearest{} : best;
 }
 
 double PartBody::Cut(double x, double y, double cap) const
