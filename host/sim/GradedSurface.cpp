@@ -66,6 +66,8 @@ constexpr double kRayStep = 0.25;
 // Probes are passed over a stretch of at least this where no link can
 // change the ground.
 constexpr double kSkipFirst = 2.0;
+// Probes along a line ask the bodies' searches about a stretch this long.
+constexpr double kFocusStretch = 2.0;
 // The user is asked whether to stop after this many ray probes or checks;
 // the lines going in count for this share of the work.
 constexpr size_t kAskEvery = 4096;
@@ -896,6 +898,11 @@ bool Refinement::Ask(double done, size_t units)
     return false;
 }
 
+void Refinement::FocusAll(double x, double y, double r) const
+{
+    for (const GradedOperation* op : all) op->body->FocusOn(x, y, r);
+}
+
 bool Refinement::Unchanged(double x, double y, double r) const
 {
     const PlanBox box{x - r, y - r, x + r, y + r};
@@ -1033,7 +1040,7 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
         // Where no link changes the ground within a stretch ahead, its probes
         // would find it unchanged: they are passed, the stretch doubled
         // while it holds.
-        double skip = kSkipFirst, nextSkip = 0;
+        double skip = kSkipFirst, nextSkip = 0, focusUntil = -1;
         for (double f = kRayStep; f <= most; f += kRayStep) {
             if (Ask(share)) return false;
             const double x = ray.from.x + f * ray.ux, y = ray.from.y + f * ray.uy;
@@ -1050,6 +1057,12 @@ bool Refinement::AddRayLines(const GradedOperation& link, double share,
                 }
                 skip = kSkipFirst;
                 nextSkip = f + skip;
+            }
+            // The bodies' searches about the next stretch of probes.
+            if (!(f < focusUntil)) {
+                const double half = 0.5 * kFocusStretch;
+                FocusAll(x + half * ray.ux, y + half * ray.uy, half + 2 * kStepOffset);
+                focusUntil = f + kFocusStretch;
             }
             bool changed = false;
             std::array<double, 3> h{};
@@ -1180,8 +1193,15 @@ void Refinement::InsertLineOrSteps(const PartBody& body, const std::vector<API_C
         // stand upright where it cuts and slope where it fills.
         const int samples = std::max(9, int(std::ceil(length / kStepProbe)));
         std::vector<std::pair<double, bool>> parts;  // (start, steps)
+        double focusUntil = -1;
         for (int k = 0; k < samples; ++k) {
             const double f = (k + 0.5) / samples;
+            // The bodies' searches about the next stretch of samples.
+            if (!(f * length < focusUntil)) {
+                const double half = 0.5 * kFocusStretch, mid = f + half / length;
+                FocusAll(p.x + mid * dx, p.y + mid * dy, half + 2 * kStepOffset);
+                focusUntil = f * length + kFocusStretch;
+            }
             const int at = stepAt(f);
             if (at < 0) continue;
             if (parts.empty()) {

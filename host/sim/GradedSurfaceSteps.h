@@ -242,6 +242,8 @@ private:
     // (x, y), as the bodies' bounds there show against the ground's
     // highest and lowest corners there.
     bool Unchanged(double x, double y, double r) const;
+    // Every link's body searches about (x, y), out to r, as for a check.
+    void FocusAll(double x, double y, double r) const;
     std::vector<Step> steps;
     // Cells over the steps' boxes, each marked where a box meets it, so that
     // a point far from every step is told so without weighing each; marked
