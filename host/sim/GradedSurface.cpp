@@ -900,7 +900,9 @@ bool Refinement::Ask(double done, size_t units)
 
 void Refinement::FocusAll(double x, double y, double r) const
 {
-    for (const GradedOperation* op : all) op->body->FocusOn(x, y, r);
+    const PlanBox box{x - r, y - r, x + r, y + r};
+    for (const GradedOperation* op : all)
+        if (op->reach.Meets(box)) op->body->FocusOn(x, y, r);
 }
 
 bool Refinement::Unchanged(double x, double y, double r) const
