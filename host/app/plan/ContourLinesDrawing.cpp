@@ -31,12 +31,8 @@ Int32 PartIndex(sim::HostSim& host, const std::string& name)
     if (name.empty()) return 0;
     Int32 count = 0;
     if (host.Libs().PartCount(&count) != NoError) return 0;
-    for (Int32 index = 1; index <= count; ++index) {
-        sim::Libraries::PartRef part;
-        if (host.Libs().PartOfIndex(index, &part) && !part.missing && part.name == name)
-            return index;
-    }
-    return 0;
+    const Int32 index = host.Libs().IndexOfPartNamed(name);
+    return index <= count ? index : 0;
 }
 
 // The bytes of the section written into the part of that name, read in
