@@ -17,6 +17,7 @@
 #include "ContourLevel.h"
 #include "Model3D.h"
 #include "PlanCanvas.h"
+#include "PairTable.h"
 #include "ProjectElements.h"
 #include "SimLibraries.h"
 #include "SimSections.h"
@@ -207,6 +208,50 @@ void ContourFace(const std::vector<FaceEdge>& face, double level, std::vector<AP
             out->push_back({crossings[i], crossings[i + 1]});
 }
 
+// The text of each point of a level's lines: most end two segments, of the
+// faces on either side, and are written once.
+class PointTexts {
+public:
+    void Clear(size_t segments)
+    {
+        bits = 4;
+        while ((size_t(1) << bits) < 4 * segments) ++bits;
+        slots.assign(size_t(1) << bits, Slot{});
+        texts.clear();
+    }
+    // The point's text, x and y, at `out`; where it ends.
+    char* Write(const API_Coord& p, char* out)
+    {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, &p.x, 8);
+        std::memcpy(&y, &p.y, 8);
+        const size_t mask = (size_t(1) << bits) - 1;
+        size_t at = sim::SlotOf(x, y, 0, bits);
+        while (slots[at].length != 0 && (slots[at].x != x || slots[at].y != y))
+            at = (at + 1) & mask;
+        Slot& slot = slots[at];
+        if (slot.length == 0) {
+            char* end = WriteMetres(p.x, out);
+            *end++ = ',';
+            end = WriteMetres(p.y, end);
+            slot = {x, y, uint32_t(texts.size()), uint32_t(end - out)};
+            texts.append(out, end);
+            return end;
+        }
+        std::memcpy(out, texts.data() + slot.at, slot.length);
+        return out + slot.length;
+    }
+
+private:
+    struct Slot {
+        uint64_t x = 0, y = 0;
+        uint32_t at = 0, length = 0;  // length 0: an empty slot
+    };
+    int bits = 4;
+    std::vector<Slot> slots;
+    std::string texts;
+};
+
 // More lines than a plan can show are not drawn.
 constexpr size_t kMaxContourSegments = 4000000;
 
@@ -342,23 +387,21 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
     // Each line's path data into a text of its own, written once: the
     // stream's call per piece costs more than the numbers.
     std::string data;
+    PointTexts points;
     for (const auto& [n, segments] : levels) {
         const bool main = mains && n % every == 0;
         svg << "<path class=\"" << (main ? "contour main" : "contour") << "\" data-level=\""
             << Metres(double(n) * step) << "\" stroke=\"" << (main ? mainPen : pen)
             << "\" stroke-width=\"" << frame.Stroke(main ? 1.8 : 0.7) << "\" d=\"";
         data.clear();
+        points.Clear(segments.size());
         for (const Segment& s : segments) {
             char text[4 * 32 + 4];
             char* at = text;
             *at++ = 'M';
-            at = WriteMetres(s.a.x, at);
-            *at++ = ',';
-            at = WriteMetres(s.a.y, at);
+            at = points.Write(s.a, at);
             *at++ = 'L';
-            at = WriteMetres(s.b.x, at);
-            *at++ = ',';
-            at = WriteMetres(s.b.y, at);
+            at = points.Write(s.b, at);
             data.append(text, at);
         }
         svg.write(data.data(), std::streamsize(data.size())) << "\"/>\n";
