@@ -43,11 +43,7 @@ struct Corner {
     double x, y, z;
 };
 
-// A directed edge of a band's outline, with the point it starts from.
-struct Edge {
-    uint64_t from, to;
-    double x, y;
-};
+using Edge = BandEdge;
 
 class BandTracer {
 public:
@@ -616,6 +612,12 @@ void WriteHeightBands(const std::vector<Terrain>& terrains, const PlanFrame& fra
         }
     }
     svg << "</g>\n";
+}
+
+void WriteBandRings(std::vector<BandEdge>& edges, const PlanFrame& frame, std::ostream& svg)
+{
+    PathText text(svg);
+    RingWriter().Write(edges, frame, text);
 }
 
 void WriteTerrainTriangles(const std::vector<Terrain>& terrains, const PlanFrame& frame,
