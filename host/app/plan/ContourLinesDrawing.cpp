@@ -283,6 +283,11 @@ bool ContourLines(const std::vector<ModelBody>& bodies, const API_Coord& shift,
     const double first = std::ceil(from / step - 1e-9), last = std::floor(to / step + 1e-9);
     if (!(std::fabs(first) < 1e15 && std::fabs(last) < 1e15)) return false;
     size_t total = 0;
+    struct Recent {
+        Int64 level = 0;
+        std::vector<Segment>* segments = nullptr;
+    };
+    std::array<Recent, 64> recents{};
     std::vector<API_Coord> crossings;
     std::vector<FaceEdge> face, placed;
     for (const ModelBody& body : bodies) {
@@ -331,11 +336,19 @@ bool ContourLines(const std::vector<ModelBody>& bodies, const API_Coord& shift,
                     }
                     isPlaced = true;
                 }
-                std::vector<Segment>& segments = (*levels)[k];
+                // Faces side by side cross the same levels: the lists of the
+                // levels asked for last are at hand without the map.
+                Recent& recent = recents[size_t(k) % recents.size()];
+                if (recent.segments == nullptr || recent.level != k)
+                    recent = {k, &(*levels)[k]};
+                std::vector<Segment>& segments = *recent.segments;
                 const size_t before = segments.size();
                 ContourFace(placed, level, crossings, &segments);
                 total += segments.size() - before;
-                if (segments.empty()) levels->erase(k);
+                if (segments.empty()) {
+                    levels->erase(k);
+                    recent.segments = nullptr;
+                }
                 if (total > kMaxContourSegments) return false;
             }
         }
