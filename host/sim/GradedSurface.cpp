@@ -1306,19 +1306,63 @@ void Refinement::InsertGroundBetween(const std::vector<PartBody::Plane>& cut,
     // where the side crosses it, between any samples of a triangle reaching
     // out from the side. Where a ground triangle holds both lines, they go
     // in.
+    // Where the cut's line meets a triangle's ground G = C and the fill's
+    // leaves it G = F, C - F <= G - F = (G - G') + (F' - F) there, for G'
+    // and F' at the fill's line in the same triangle: no more than the
+    // triangle's rise plus the fill's rise across it. The faces reach out as
+    // far as the links can, so only the band of the face where C - F stays
+    // within the reached triangles' largest such span is searched.
+    double tallest = 0, widest = 0;
+    for (const UInt32 g : groundOf) {
+        const auto& t = groundSurface.triangles[g];
+        PlanBox b;
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        for (const Int32 v : t) {
+            const API_Coord3D& p = groundSurface.vertices[size_t(v)];
+            b.Add(p.x, p.y), low = std::min(low, p.z), high = std::max(high, p.z);
+        }
+        tallest = std::max(tallest, high - low);
+        widest = std::max(widest, std::hypot(b.x1 - b.x0, b.y1 - b.y0));
+    }
+    // Well past any rounding of the lines' ends.
+    constexpr double kSpare = 1e-3;
     std::vector<UInt32> near;
+    std::vector<API_Coord> band;
     for (const PartBody::Plane& c : cut) {
         if (c.part < 0) continue;
         const auto f = std::find_if(fill.begin(), fill.end(), [&](const PartBody::Plane& p) {
             return p.part == c.part && p.side == c.side;
         });
         if (f == fill.end()) continue;
-        PlanBox box;
+        // C - F over the plan: s + hx (x - c.at.x) + hy (y - c.at.y).
+        const double hx = c.gx - f->gx, hy = c.gy - f->gy;
+        const double s = c.at.z - (f->at.z + f->gx * (c.at.x - f->at.x) + f->gy * (c.at.y - f->at.y));
+        const double most = tallest + std::hypot(f->gx, f->gy) * widest + kSpare;
+        const auto over = [&](const API_Coord& e) {
+            return s + hx * (e.x - c.at.x) + hy * (e.y - c.at.y) - most;
+        };
+        // The face's region cut to where C - F <= most.
+        band.clear();
+        for (size_t k = 0; k < c.region.size(); ++k) {
+            const API_Coord& e0 = c.region[k];
+            const API_Coord& e1 = c.region[(k + 1) % c.region.size()];
+            const double d0 = over(e0), d1 = over(e1);
+            if (!(d0 > 0)) band.push_back(e0);
+            if ((d0 > 0) != (d1 > 0) && d0 != d1) {
+                const double t = d0 / (d0 - d1);
+                band.push_back({e0.x + t * (e1.x - e0.x), e0.y + t * (e1.y - e0.y)});
+            }
+        }
+        PlanBox box, search;
         for (const API_Coord& e : c.region) box.Add(e.x, e.y);
         box = {std::max(box.x0, within.x0), std::max(box.y0, within.y0),
                std::min(box.x1, within.x1), std::min(box.y1, within.y1)};
+        for (const API_Coord& e : band) search.Add(e.x, e.y);
+        search = search.Grown(kSpare);
+        search = {std::max(search.x0, box.x0), std::max(search.y0, box.y0),
+                  std::min(search.x1, box.x1), std::min(search.y1, box.y1)};
         near.clear();
-        cells.ForEachNear(box, [&](UInt32 o) { near.push_back(o); });
+        cells.ForEachNear(search, [&](UInt32 o) { near.push_back(o); });
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
         for (const UInt32 o : near) {
