@@ -889,7 +889,14 @@ bool Refinement::Unchanged(double x, double y, double r) const
         low = std::min(low, lo), high = std::max(high, hi);
     });
     if (!(low <= high)) return true;
-    for (const GradedOperation* op : all) {
+    return KeepsClear(all, x, y, r, low, high);
+}
+
+bool Refinement::KeepsClear(const std::vector<const GradedOperation*>& ops, double x, double y,
+                            double r, double low, double high) const
+{
+    const PlanBox box{x - r, y - r, x + r, y + r};
+    for (const GradedOperation* op : ops) {
         if (!op->reach.Meets(box)) continue;
         const double bound = op->body->SurfaceBound(op->cut, x, y, r);
         if (op->cut ? !(bound >= base + high) : !(bound <= base + low)) return false;
@@ -1336,7 +1343,8 @@ void Refinement::InsertGroundBetween(const std::vector<PartBody::Plane>& cut,
         if (f == fill.end()) continue;
         // C - F over the plan: s + hx (x - c.at.x) + hy (y - c.at.y).
         const double hx = c.gx - f->gx, hy = c.gy - f->gy;
-        const double s = c.at.z - (f->at.z + f->gx * (c.at.x - f->at.x) + f->gy * (c.at.y - f->at.y));
+        const double s =
+            c.at.z - (f->at.z + f->gx * (c.at.x - f->at.x) + f->gy * (c.at.y - f->at.y));
         const double most = tallest + std::hypot(f->gx, f->gy) * widest + kSpare;
         const auto over = [&](const API_Coord& e) {
             return s + hx * (e.x - c.at.x) + hy * (e.y - c.at.y) - most;
@@ -1517,9 +1525,10 @@ bool Refinement::Check(Int32 t)
     // The bodies' searches while it is checked: about its middle, out to
     // its corners and a step's band beyond.
     const double cx = (p0.x + p1.x + p2.x) / 3, cy = (p0.y + p1.y + p2.y) / 3;
-    const double r = std::max({std::hypot(p0.x - cx, p0.y - cy), std::hypot(p1.x - cx, p1.y - cy),
-                               std::hypot(p2.x - cx, p2.y - cy)}) +
-                     kStepBand + kNearLinks;
+    const double corner =
+        std::max({std::hypot(p0.x - cx, p0.y - cy), std::hypot(p1.x - cx, p1.y - cy),
+                  std::hypot(p2.x - cx, p2.y - cy)});
+    const double r = corner + kStepBand + kNearLinks;
     for (const GradedOperation* op : nearby) op->body->FocusOn(cx, cy, r);
     struct Asking {
         const std::vector<const GradedOperation*>*& asking;
@@ -1536,10 +1545,22 @@ bool Refinement::Check(Int32 t)
         changed = changed || h[k] != p[k]->z;
     }
     EdgeMisses edges;
-    SampleEdges(tri, p, h, &edges, &changed);
-    if (SplitAtEdge(t, tri, edges) || SplitLacking(t, edges) ||
-        SplitInside(t, p, h, edges, &changed))
-        return true;
+    // Where no link changes the ground anywhere on it, every sample would
+    // find the ground, on the drawn triangle, and ask no split.
+    if (!changed && KeepsClear(nearby, cx, cy, corner + kSnap, std::min({p0.z, p1.z, p2.z}),
+                               std::max({p0.z, p1.z, p2.z}))) {
+        for (int k = 0; k < 3; ++k) {
+            const double length =
+                std::hypot(p[(k + 1) % 3]->x - p[k]->x, p[(k + 1) % 3]->y - p[k]->y);
+            if (tri.n[size_t(k)] != kBeyond && length > edges.longest)
+                edges.longest = length, edges.longestEdge = k;
+        }
+    } else {
+        SampleEdges(tri, p, h, &edges, &changed);
+        if (SplitAtEdge(t, tri, edges) || SplitLacking(t, edges) ||
+            SplitInside(t, p, h, edges, &changed))
+            return true;
+    }
     // Unchanged at every sample: a body may still reach the ground between
     // them on a large triangle.
     if (!changed && edges.longestEdge >= 0 && edges.longest > kReachPiece && MayChange(t))

@@ -238,6 +238,10 @@ private:
     // (x, y), as the bodies' bounds there show against the ground's
     // highest and lowest corners there.
     bool Unchanged(double x, double y, double r) const;
+    // Whether no link of ops changes ground lying between low and high
+    // anywhere within r of (x, y).
+    bool KeepsClear(const std::vector<const GradedOperation*>& ops, double x, double y, double r,
+                    double low, double high) const;
     std::vector<Step> steps;
     // Cells over the steps' boxes, each marked where a box meets it, so that
     // a point far from every step is told so without weighing each; marked
