@@ -1529,7 +1529,15 @@ bool Refinement::Check(Int32 t)
         std::max({std::hypot(p0.x - cx, p0.y - cy), std::hypot(p1.x - cx, p1.y - cy),
                   std::hypot(p2.x - cx, p2.y - cy)});
     const double r = corner + kStepBand + kNearLinks;
-    for (const GradedOperation* op : nearby) op->body->FocusOn(cx, cy, r);
+    // Where no link changes the ground anywhere on it, every sample would
+    // find the ground, on the drawn triangle, and ask no split: its corners
+    // keep their heights and no search is focused for it.
+    const bool clear =
+        (tri.origin < clearOrigins.size() && clearOrigins[tri.origin] != 0) ||
+        KeepsClear(nearby, cx, cy, corner + kSnap, std::min({p0.z, p1.z, p2.z}),
+                   std::max({p0.z, p1.z, p2.z}));
+    if (!clear)
+        for (const GradedOperation* op : nearby) op->body->FocusOn(cx, cy, r);
     struct Asking {
         const std::vector<const GradedOperation*>*& asking;
         const std::vector<const GradedOperation*>* was;
@@ -1541,14 +1549,12 @@ bool Refinement::Check(Int32 t)
     bool changed = false;
     for (int k = 0; k < 3; ++k) {
         p[k] = &points[size_t(tri.v[size_t(k)])];
+        if (clear) heights[size_t(tri.v[size_t(k)])] = p[k]->z;
         h[k] = Height(tri.v[size_t(k)]);
         changed = changed || h[k] != p[k]->z;
     }
     EdgeMisses edges;
-    // Where no link changes the ground anywhere on it, every sample would
-    // find the ground, on the drawn triangle, and ask no split.
-    if (!changed && KeepsClear(nearby, cx, cy, corner + kSnap, std::min({p0.z, p1.z, p2.z}),
-                               std::max({p0.z, p1.z, p2.z}))) {
+    if (clear) {
         for (int k = 0; k < 3; ++k) {
             const double length =
                 std::hypot(p[(k + 1) % 3]->x - p[k]->x, p[(k + 1) % 3]->y - p[k]->y);
@@ -1698,8 +1704,56 @@ bool Refinement::SplitInside(Int32 t, const API_Coord3D* const p[3], const doubl
     return false;
 }
 
+void Refinement::FindClearOrigins()
+{
+    // Far from the bodies most of a box's reach: one bound for a block of
+    // some dozens of triangles (a cell of a grid over their middles) tells
+    // them all, where one for each cost as much as their checks.
+    constexpr size_t kBlock = 32;
+    clearOrigins.assign(groundOf.size(), 0);
+    if (groundOf.size() < 4 * kBlock || reachedBox.Empty()) return;
+    const double w = reachedBox.x1 - reachedBox.x0, d = reachedBox.y1 - reachedBox.y0;
+    const double side = std::max(std::sqrt(w * d * double(kBlock) / double(groundOf.size())), 1e-3);
+    const size_t columns = size_t(w / side) + 1, rows = size_t(d / side) + 1;
+    std::vector<UInt32> block(groundOf.size());
+    std::vector<UInt32> start(columns * rows + 1, 0);
+    const auto cornerOf = [&](size_t o, size_t k) -> const API_Coord3D& {
+        return groundSurface.vertices[size_t(groundSurface.triangles[groundOf[o]][k])];
+    };
+    for (size_t o = 0; o < groundOf.size(); ++o) {
+        const double x = (cornerOf(o, 0).x + cornerOf(o, 1).x + cornerOf(o, 2).x) / 3;
+        const double y = (cornerOf(o, 0).y + cornerOf(o, 1).y + cornerOf(o, 2).y) / 3;
+        const size_t c = std::min(columns - 1, size_t(std::max(0.0, (x - reachedBox.x0) / side)));
+        const size_t r = std::min(rows - 1, size_t(std::max(0.0, (y - reachedBox.y0) / side)));
+        block[o] = UInt32(r * columns + c);
+        ++start[block[o] + 1];
+    }
+    for (size_t b = 0; b < columns * rows; ++b) start[b + 1] += start[b];
+    std::vector<UInt32> members(groundOf.size());
+    std::vector<UInt32> next(start.begin(), start.end() - 1);
+    for (size_t o = 0; o < groundOf.size(); ++o) members[next[block[o]]++] = UInt32(o);
+    // The pieces' corners lie on their ground triangle's plane, to a
+    // rounding far inside this.
+    constexpr double kRounding = 1e-6;
+    for (size_t b = 0; b < columns * rows; ++b) {
+        if (start[b] == start[b + 1]) continue;
+        PlanBox box;
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        for (UInt32 i = start[b]; i < start[b + 1]; ++i)
+            for (size_t k = 0; k < 3; ++k) {
+                const API_Coord3D& p = cornerOf(members[i], k);
+                box.Add(p.x, p.y), low = std::min(low, p.z), high = std::max(high, p.z);
+            }
+        const double cx = 0.5 * (box.x0 + box.x1), cy = 0.5 * (box.y0 + box.y1);
+        const double r = 0.5 * std::hypot(box.x1 - box.x0, box.y1 - box.y0) + kSnap;
+        if (!KeepsClear(all, cx, cy, r, low - kRounding, high + kRounding)) continue;
+        for (UInt32 i = start[b]; i < start[b + 1]; ++i) clearOrigins[members[i]] = 1;
+    }
+}
+
 void Refinement::Refine()
 {
+    FindClearOrigins();
     // The checks focus the bodies' searches, each on its triangle.
     struct Unfocus {
         const std::vector<const GradedOperation*>& all;

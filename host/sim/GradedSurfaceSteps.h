@@ -287,6 +287,10 @@ private:
     // that reach near its triangle.
     const std::vector<const GradedOperation*>* asking = nullptr;
     std::vector<const GradedOperation*> nearby;
+    // Per reached ground triangle, whether no link changes the ground
+    // anywhere on it or its pieces, as found for blocks of them at once.
+    std::vector<char> clearOrigins;
+    void FindClearOrigins();
 };
 
 }  // namespace sim::grading
