@@ -871,6 +871,25 @@ bool Refinement::Unchanged(double x, double y, double r) const
 {
     const PlanBox box{x - r, y - r, x + r, y + r};
     double low = PartBody::kNone, high = -PartBody::kNone;
+    // A box over many blocks takes their ground's range rather than each
+    // triangle's: wider at most by a block's, and read from far fewer.
+    const Blocks& b = ReachedBlocks();
+    if (b.columns > 0 && r > 4 * b.side && std::isfinite(x) && std::isfinite(y)) {
+        const auto at = [&](double v, double from, size_t n) {
+            return size_t(std::clamp((v - from) / b.side, 0.0, double(n - 1)));
+        };
+        // A block's triangles may reach past the cell of their middles.
+        const double grow = b.spill + b.side;
+        const size_t c0 = at(box.x0 - grow, b.x0, b.columns), c1 = at(box.x1 + grow, b.x0, b.columns);
+        const size_t r0 = at(box.y0 - grow, b.y0, b.rows), r1 = at(box.y1 + grow, b.y0, b.rows);
+        for (size_t row = r0; row <= r1; ++row)
+            for (size_t c = c0; c <= c1; ++c) {
+                const size_t k = row * b.columns + c;
+                if (b.boxes[k].Meets(box)) low = std::min(low, b.low[k]), high = std::max(high, b.high[k]);
+            }
+        if (!(low <= high)) return true;
+        return KeepsClear(all, x, y, r, low, high);
+    }
     cells.ForEachNear(box, [&](UInt32 o) {
         const auto& t = groundSurface.triangles[groundOf[o]];
         const API_Coord3D& a = groundSurface.vertices[size_t(t[0])];
@@ -1704,50 +1723,73 @@ bool Refinement::SplitInside(Int32 t, const API_Coord3D* const p[3], const doubl
     return false;
 }
 
-void Refinement::FindClearOrigins()
+const Refinement::Blocks& Refinement::ReachedBlocks() const
 {
-    // Far from the bodies most of a box's reach: one bound for a block of
-    // some dozens of triangles (a cell of a grid over their middles) tells
-    // them all, where one for each cost as much as their checks.
+    if (blocksMade) return blocks;
+    blocksMade = true;
     constexpr size_t kBlock = 32;
-    clearOrigins.assign(groundOf.size(), 0);
-    if (groundOf.size() < 4 * kBlock || reachedBox.Empty()) return;
+    Blocks& made = blocks;
+    if (groundOf.empty() || reachedBox.Empty()) return made;
     const double w = reachedBox.x1 - reachedBox.x0, d = reachedBox.y1 - reachedBox.y0;
-    const double side = std::max(std::sqrt(w * d * double(kBlock) / double(groundOf.size())), 1e-3);
-    const size_t columns = size_t(w / side) + 1, rows = size_t(d / side) + 1;
-    std::vector<UInt32> block(groundOf.size());
-    std::vector<UInt32> start(columns * rows + 1, 0);
+    made.x0 = reachedBox.x0, made.y0 = reachedBox.y0;
+    made.side = std::max(std::sqrt(w * d * double(kBlock) / double(groundOf.size())), 1e-3);
+    made.columns = size_t(w / made.side) + 1, made.rows = size_t(d / made.side) + 1;
+    const size_t count = made.columns * made.rows;
     const auto cornerOf = [&](size_t o, size_t k) -> const API_Coord3D& {
         return groundSurface.vertices[size_t(groundSurface.triangles[groundOf[o]][k])];
     };
+    std::vector<UInt32> block(groundOf.size());
+    made.start.assign(count + 1, 0);
     for (size_t o = 0; o < groundOf.size(); ++o) {
         const double x = (cornerOf(o, 0).x + cornerOf(o, 1).x + cornerOf(o, 2).x) / 3;
         const double y = (cornerOf(o, 0).y + cornerOf(o, 1).y + cornerOf(o, 2).y) / 3;
-        const size_t c = std::min(columns - 1, size_t(std::max(0.0, (x - reachedBox.x0) / side)));
-        const size_t r = std::min(rows - 1, size_t(std::max(0.0, (y - reachedBox.y0) / side)));
-        block[o] = UInt32(r * columns + c);
-        ++start[block[o] + 1];
+        const size_t c = std::min(made.columns - 1, size_t(std::max(0.0, (x - made.x0) / made.side)));
+        const size_t r = std::min(made.rows - 1, size_t(std::max(0.0, (y - made.y0) / made.side)));
+        block[o] = UInt32(r * made.columns + c);
+        ++made.start[block[o] + 1];
     }
-    for (size_t b = 0; b < columns * rows; ++b) start[b + 1] += start[b];
-    std::vector<UInt32> members(groundOf.size());
-    std::vector<UInt32> next(start.begin(), start.end() - 1);
-    for (size_t o = 0; o < groundOf.size(); ++o) members[next[block[o]]++] = UInt32(o);
+    for (size_t b = 0; b < count; ++b) made.start[b + 1] += made.start[b];
+    made.members.resize(groundOf.size());
+    std::vector<UInt32> next(made.start.begin(), made.start.end() - 1);
+    for (size_t o = 0; o < groundOf.size(); ++o) made.members[next[block[o]]++] = UInt32(o);
+    made.boxes.assign(count, PlanBox{});
+    made.low.assign(count, std::numeric_limits<double>::infinity());
+    made.high.assign(count, -std::numeric_limits<double>::infinity());
+    for (size_t b = 0; b < count; ++b)
+        for (UInt32 i = made.start[b]; i < made.start[b + 1]; ++i)
+            for (size_t k = 0; k < 3; ++k) {
+                const API_Coord3D& p = cornerOf(made.members[i], k);
+                made.boxes[b].Add(p.x, p.y);
+                made.low[b] = std::min(made.low[b], p.z), made.high[b] = std::max(made.high[b], p.z);
+            }
+    for (size_t b = 0; b < count; ++b) {
+        if (made.start[b] == made.start[b + 1]) continue;
+        const double cx = made.x0 + double(b % made.columns) * made.side;
+        const double cy = made.y0 + double(b / made.columns) * made.side;
+        const PlanBox& box = made.boxes[b];
+        made.spill = std::max({made.spill, cx - box.x0, box.x1 - cx - made.side, cy - box.y0,
+                               box.y1 - cy - made.side});
+    }
+    return made;
+}
+
+void Refinement::FindClearOrigins()
+{
+    // Far from the bodies most of a box's reach: one bound for a block
+    // tells its triangles all, where one for each cost as much as their
+    // checks.
+    clearOrigins.assign(groundOf.size(), 0);
+    const Blocks& b = ReachedBlocks();
     // The pieces' corners lie on their ground triangle's plane, to a
     // rounding far inside this.
     constexpr double kRounding = 1e-6;
-    for (size_t b = 0; b < columns * rows; ++b) {
-        if (start[b] == start[b + 1]) continue;
-        PlanBox box;
-        double low = std::numeric_limits<double>::infinity(), high = -low;
-        for (UInt32 i = start[b]; i < start[b + 1]; ++i)
-            for (size_t k = 0; k < 3; ++k) {
-                const API_Coord3D& p = cornerOf(members[i], k);
-                box.Add(p.x, p.y), low = std::min(low, p.z), high = std::max(high, p.z);
-            }
+    for (size_t k = 0; k + 1 < b.start.size(); ++k) {
+        if (b.start[k] == b.start[k + 1]) continue;
+        const PlanBox& box = b.boxes[k];
         const double cx = 0.5 * (box.x0 + box.x1), cy = 0.5 * (box.y0 + box.y1);
         const double r = 0.5 * std::hypot(box.x1 - box.x0, box.y1 - box.y0) + kSnap;
-        if (!KeepsClear(all, cx, cy, r, low - kRounding, high + kRounding)) continue;
-        for (UInt32 i = start[b]; i < start[b + 1]; ++i) clearOrigins[members[i]] = 1;
+        if (!KeepsClear(all, cx, cy, r, b.low[k] - kRounding, b.high[k] + kRounding)) continue;
+        for (UInt32 i = b.start[k]; i < b.start[k + 1]; ++i) clearOrigins[b.members[i]] = 1;
     }
 }
 
