@@ -909,6 +909,25 @@ bool Refinement::Unchanged(double x, double y, double r) const
 {
     const PlanBox box{x - r, y - r, x + r, y + r};
     double low = PartBody::kNone, high = -PartBody::kNone;
+    // A box over many blocks takes their ground's range rather than each
+    // triangle's: wider at most by a block's, and read from far fewer.
+    const Blocks& b = ReachedBlocks();
+    if (b.columns > 0 && r > 4 * b.side && std::isfinite(x) && std::isfinite(y)) {
+        const auto at = [&](double v, double from, size_t n) {
+            return size_t(std::clamp((v - from) / b.side, 0.0, double(n - 1)));
+        };
+        // A block's triangles may reach past the cell of their middles.
+        const double grow = b.spill + b.side;
+        const size_t c0 = at(box.x0 - grow, b.x0, b.columns), c1 = at(box.x1 + grow, b.x0, b.columns);
+        const size_t r0 = at(box.y0 - grow, b.y0, b.rows), r1 = at(box.y1 + grow, b.y0, b.rows);
+        for (size_t row = r0; row <= r1; ++row)
+            for (size_t c = c0; c <= c1; ++c) {
+                const size_t k = row * b.columns + c;
+                if (b.boxes[k].Meets(box)) low = std::min(low, b.low[k]), high = std::max(high, b.high[k]);
+            }
+        if (!(low <= high)) return true;
+        return KeepsClear(all, x, y, r, low, high);
+    }
     cells.ForEachNear(box, [&](UInt32 o) {
         const auto& t = groundSurface.triangles[groundOf[o]];
         const API_Coord3D& a = groundSurface.vertices[size_t(t[0])];
@@ -927,7 +946,14 @@ bool Refinement::Unchanged(double x, double y, double r) const
         low = std::min(low, lo), high = std::max(high, hi);
     });
     if (!(low <= high)) return true;
-    for (const GradedOperation* op : all) {
+    return KeepsClear(all, x, y, r, low, high);
+}
+
+bool Refinement::KeepsClear(const std::vector<const GradedOperation*>& ops, double x, double y,
+                            double r, double low, double high) const
+{
+    const PlanBox box{x - r, y - r, x + r, y + r};
+    for (const GradedOperation* op : ops) {
         if (!op->reach.Meets(box)) continue;
         const double bound = op->body->SurfaceBound(op->cut, x, y, r);
         if (op->cut ? !(bound >= base + high) : !(bound <= base + low)) return false;
@@ -1389,19 +1415,64 @@ void Refinement::InsertGroundBetween(const std::vector<PartBody::Plane>& cut,
     // where the side crosses it, between any samples of a triangle reaching
     // out from the side. Where a ground triangle holds both lines, they go
     // in.
+    // Where the cut's line meets a triangle's ground G = C and the fill's
+    // leaves it G = F, C - F <= G - F = (G - G') + (F' - F) there, for G'
+    // and F' at the fill's line in the same triangle: no more than the
+    // triangle's rise plus the fill's rise across it. The faces reach out as
+    // far as the links can, so only the band of the face where C - F stays
+    // within the reached triangles' largest such span is searched.
+    double tallest = 0, widest = 0;
+    for (const UInt32 g : groundOf) {
+        const auto& t = groundSurface.triangles[g];
+        PlanBox b;
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        for (const Int32 v : t) {
+            const API_Coord3D& p = groundSurface.vertices[size_t(v)];
+            b.Add(p.x, p.y), low = std::min(low, p.z), high = std::max(high, p.z);
+        }
+        tallest = std::max(tallest, high - low);
+        widest = std::max(widest, std::hypot(b.x1 - b.x0, b.y1 - b.y0));
+    }
+    // Well past any rounding of the lines' ends.
+    constexpr double kSpare = 1e-3;
     std::vector<UInt32> near;
+    std::vector<API_Coord> band;
     for (const PartBody::Plane& c : cut) {
         if (c.part < 0) continue;
         const auto f = std::find_if(fill.begin(), fill.end(), [&](const PartBody::Plane& p) {
             return p.part == c.part && p.side == c.side;
         });
         if (f == fill.end()) continue;
-        PlanBox box;
+        // C - F over the plan: s + hx (x - c.at.x) + hy (y - c.at.y).
+        const double hx = c.gx - f->gx, hy = c.gy - f->gy;
+        const double s =
+            c.at.z - (f->at.z + f->gx * (c.at.x - f->at.x) + f->gy * (c.at.y - f->at.y));
+        const double most = tallest + std::hypot(f->gx, f->gy) * widest + kSpare;
+        const auto over = [&](const API_Coord& e) {
+            return s + hx * (e.x - c.at.x) + hy * (e.y - c.at.y) - most;
+        };
+        // The face's region cut to where C - F <= most.
+        band.clear();
+        for (size_t k = 0; k < c.region.size(); ++k) {
+            const API_Coord& e0 = c.region[k];
+            const API_Coord& e1 = c.region[(k + 1) % c.region.size()];
+            const double d0 = over(e0), d1 = over(e1);
+            if (!(d0 > 0)) band.push_back(e0);
+            if ((d0 > 0) != (d1 > 0) && d0 != d1) {
+                const double t = d0 / (d0 - d1);
+                band.push_back({e0.x + t * (e1.x - e0.x), e0.y + t * (e1.y - e0.y)});
+            }
+        }
+        PlanBox box, search;
         for (const API_Coord& e : c.region) box.Add(e.x, e.y);
         box = {std::max(box.x0, within.x0), std::max(box.y0, within.y0),
                std::min(box.x1, within.x1), std::min(box.y1, within.y1)};
+        for (const API_Coord& e : band) search.Add(e.x, e.y);
+        search = search.Grown(kSpare);
+        search = {std::max(search.x0, box.x0), std::max(search.y0, box.y0),
+                  std::min(search.x1, box.x1), std::min(search.y1, box.y1)};
         near.clear();
-        cells.ForEachNear(box, [&](UInt32 o) { near.push_back(o); });
+        cells.ForEachNear(search, [&](UInt32 o) { near.push_back(o); });
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
         for (const UInt32 o : near) {
@@ -1556,10 +1627,19 @@ bool Refinement::Check(Int32 t)
     // The bodies' searches while it is checked: about its middle, out to
     // its corners and a step's band beyond.
     const double cx = (p0.x + p1.x + p2.x) / 3, cy = (p0.y + p1.y + p2.y) / 3;
-    const double r = std::max({std::hypot(p0.x - cx, p0.y - cy), std::hypot(p1.x - cx, p1.y - cy),
-                               std::hypot(p2.x - cx, p2.y - cy)}) +
-                     kStepBand + kNearLinks;
-    for (const GradedOperation* op : nearby) op->body->FocusOn(cx, cy, r);
+    const double corner =
+        std::max({std::hypot(p0.x - cx, p0.y - cy), std::hypot(p1.x - cx, p1.y - cy),
+                  std::hypot(p2.x - cx, p2.y - cy)});
+    const double r = corner + kStepBand + kNearLinks;
+    // Where no link changes the ground anywhere on it, every sample would
+    // find the ground, on the drawn triangle, and ask no split: its corners
+    // keep their heights and no search is focused for it.
+    const bool clear =
+        (tri.origin < clearOrigins.size() && clearOrigins[tri.origin] != 0) ||
+        KeepsClear(nearby, cx, cy, corner + kSnap, std::min({p0.z, p1.z, p2.z}),
+                   std::max({p0.z, p1.z, p2.z}));
+    if (!clear)
+        for (const GradedOperation* op : nearby) op->body->FocusOn(cx, cy, r);
     struct Asking {
         const std::vector<const GradedOperation*>*& asking;
         const std::vector<const GradedOperation*>* was;
@@ -1571,14 +1651,24 @@ bool Refinement::Check(Int32 t)
     bool changed = false;
     for (int k = 0; k < 3; ++k) {
         p[k] = &points[size_t(tri.v[size_t(k)])];
+        if (clear) heights[size_t(tri.v[size_t(k)])] = p[k]->z;
         h[k] = Height(tri.v[size_t(k)]);
         changed = changed || h[k] != p[k]->z;
     }
     EdgeMisses edges;
-    SampleEdges(tri, p, h, &edges, &changed);
-    if (SplitAtEdge(t, tri, edges) || SplitLacking(t, edges) ||
-        SplitInside(t, p, h, edges, &changed))
-        return true;
+    if (clear) {
+        for (int k = 0; k < 3; ++k) {
+            const double length =
+                std::hypot(p[(k + 1) % 3]->x - p[k]->x, p[(k + 1) % 3]->y - p[k]->y);
+            if (tri.n[size_t(k)] != kBeyond && length > edges.longest)
+                edges.longest = length, edges.longestEdge = k;
+        }
+    } else {
+        SampleEdges(tri, p, h, &edges, &changed);
+        if (SplitAtEdge(t, tri, edges) || SplitLacking(t, edges) ||
+            SplitInside(t, p, h, edges, &changed))
+            return true;
+    }
     // Unchanged at every sample: a body may still reach the ground between
     // them on a large triangle.
     if (!changed && edges.longestEdge >= 0 && edges.longest > kReachPiece && MayChange(t))
@@ -1716,8 +1806,79 @@ bool Refinement::SplitInside(Int32 t, const API_Coord3D* const p[3], const doubl
     return false;
 }
 
+const Refinement::Blocks& Refinement::ReachedBlocks() const
+{
+    if (blocksMade) return blocks;
+    blocksMade = true;
+    constexpr size_t kBlock = 32;
+    Blocks& made = blocks;
+    if (groundOf.empty() || reachedBox.Empty()) return made;
+    const double w = reachedBox.x1 - reachedBox.x0, d = reachedBox.y1 - reachedBox.y0;
+    made.x0 = reachedBox.x0, made.y0 = reachedBox.y0;
+    made.side = std::max(std::sqrt(w * d * double(kBlock) / double(groundOf.size())), 1e-3);
+    made.columns = size_t(w / made.side) + 1, made.rows = size_t(d / made.side) + 1;
+    const size_t count = made.columns * made.rows;
+    const auto cornerOf = [&](size_t o, size_t k) -> const API_Coord3D& {
+        return groundSurface.vertices[size_t(groundSurface.triangles[groundOf[o]][k])];
+    };
+    std::vector<UInt32> block(groundOf.size());
+    made.start.assign(count + 1, 0);
+    for (size_t o = 0; o < groundOf.size(); ++o) {
+        const double x = (cornerOf(o, 0).x + cornerOf(o, 1).x + cornerOf(o, 2).x) / 3;
+        const double y = (cornerOf(o, 0).y + cornerOf(o, 1).y + cornerOf(o, 2).y) / 3;
+        const size_t c = std::min(made.columns - 1, size_t(std::max(0.0, (x - made.x0) / made.side)));
+        const size_t r = std::min(made.rows - 1, size_t(std::max(0.0, (y - made.y0) / made.side)));
+        block[o] = UInt32(r * made.columns + c);
+        ++made.start[block[o] + 1];
+    }
+    for (size_t b = 0; b < count; ++b) made.start[b + 1] += made.start[b];
+    made.members.resize(groundOf.size());
+    std::vector<UInt32> next(made.start.begin(), made.start.end() - 1);
+    for (size_t o = 0; o < groundOf.size(); ++o) made.members[next[block[o]]++] = UInt32(o);
+    made.boxes.assign(count, PlanBox{});
+    made.low.assign(count, std::numeric_limits<double>::infinity());
+    made.high.assign(count, -std::numeric_limits<double>::infinity());
+    for (size_t b = 0; b < count; ++b)
+        for (UInt32 i = made.start[b]; i < made.start[b + 1]; ++i)
+            for (size_t k = 0; k < 3; ++k) {
+                const API_Coord3D& p = cornerOf(made.members[i], k);
+                made.boxes[b].Add(p.x, p.y);
+                made.low[b] = std::min(made.low[b], p.z), made.high[b] = std::max(made.high[b], p.z);
+            }
+    for (size_t b = 0; b < count; ++b) {
+        if (made.start[b] == made.start[b + 1]) continue;
+        const double cx = made.x0 + double(b % made.columns) * made.side;
+        const double cy = made.y0 + double(b / made.columns) * made.side;
+        const PlanBox& box = made.boxes[b];
+        made.spill = std::max({made.spill, cx - box.x0, box.x1 - cx - made.side, cy - box.y0,
+                               box.y1 - cy - made.side});
+    }
+    return made;
+}
+
+void Refinement::FindClearOrigins()
+{
+    // Far from the bodies most of a box's reach: one bound for a block
+    // tells its triangles all, where one for each cost as much as their
+    // checks.
+    clearOrigins.assign(groundOf.size(), 0);
+    const Blocks& b = ReachedBlocks();
+    // The pieces' corners lie on their ground triangle's plane, to a
+    // rounding far inside this.
+    constexpr double kRounding = 1e-6;
+    for (size_t k = 0; k + 1 < b.start.size(); ++k) {
+        if (b.start[k] == b.start[k + 1]) continue;
+        const PlanBox& box = b.boxes[k];
+        const double cx = 0.5 * (box.x0 + box.x1), cy = 0.5 * (box.y0 + box.y1);
+        const double r = 0.5 * std::hypot(box.x1 - box.x0, box.y1 - box.y0) + kSnap;
+        if (!KeepsClear(all, cx, cy, r, b.low[k] - kRounding, b.high[k] + kRounding)) continue;
+        for (UInt32 i = b.start[k]; i < b.start[k + 1]; ++i) clearOrigins[b.members[i]] = 1;
+    }
+}
+
 void Refinement::Refine()
 {
+    FindClearOrigins();
     // The checks focus the bodies' searches, each on its triangle.
     struct Unfocus {
         const std::vector<const GradedOperation*>& all;

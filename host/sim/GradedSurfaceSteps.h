@@ -244,6 +244,10 @@ private:
     bool Unchanged(double x, double y, double r) const;
     // Every link's body searches about (x, y), out to r, as for a check.
     void FocusAll(double x, double y, double r) const;
+    // Whether no link of ops changes ground lying between low and high
+    // anywhere within r of (x, y).
+    bool KeepsClear(const std::vector<const GradedOperation*>& ops, double x, double y, double r,
+                    double low, double high) const;
     std::vector<Step> steps;
     // Cells over the steps' boxes, each marked where a box meets it, so that
     // a point far from every step is told so without weighing each; marked
@@ -289,6 +293,25 @@ private:
     // that reach near its triangle.
     const std::vector<const GradedOperation*>* asking = nullptr;
     std::vector<const GradedOperation*> nearby;
+    // The reached ground triangles in blocks of some dozens, by the cell of
+    // a grid their middles lie in: each block's members, the box they
+    // cover and their corners' lowest and highest ground.
+    struct Blocks {
+        double x0 = 0, y0 = 0, side = 0;
+        // How far any block's box reaches past its cell.
+        double spill = 0;
+        size_t columns = 0, rows = 0;
+        std::vector<UInt32> start, members;
+        std::vector<PlanBox> boxes;
+        std::vector<double> low, high;
+    };
+    mutable Blocks blocks;
+    mutable bool blocksMade = false;
+    const Blocks& ReachedBlocks() const;
+    // Per reached ground triangle, whether no link changes the ground
+    // anywhere on it or its pieces, as found for blocks of them at once.
+    std::vector<char> clearOrigins;
+    void FindClearOrigins();
 };
 
 }  // namespace sim::grading

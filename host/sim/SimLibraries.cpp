@@ -267,30 +267,44 @@ GSErrCode Libraries::RegisterBuiltInLibrary(GSResModule module, Int32 which)
 
 bool Libraries::PartOfIndex(Int32 index, PartRef* part) const
 {
-    for (const auto& [key, known] : partIndexes) {
-        if (known != index) continue;
-        *part = PartRef{};
-        if (key.rfind(kMissingKey, 0) == 0) {
-            part->name = key.substr(sizeof kMissingKey - 1);
-            part->missing = true;
-            return true;
-        }
-        if (key.rfind(kBuiltInKey, 0) == 0) {
-            const std::string fileName = key.substr(sizeof kBuiltInKey - 1);
-            for (UInt32 i = 0; builtInModule != nullptr && i < builtInModule->fileCount; ++i)
-                if (fileName == builtInModule->files[i].name) part->file = &builtInModule->files[i];
-            if (part->file == nullptr) return false;
-            part->typeId = APILib_PictureID;
-            part->name = PictureStem(*part->file);
-            return true;
-        }
-        const std::string file = LastName(key);
-        part->typeId = APILib_ObjectID;
-        part->path = key;
-        part->name = file.substr(0, file.rfind('.'));
+    for (const auto& [key, known] : partIndexes)
+        if (known == index) return RefOf(key, part);
+    return false;
+}
+
+Int32 Libraries::IndexOfPartNamed(const std::string& name) const
+{
+    Int32 least = 0;
+    PartRef part;
+    for (const auto& [key, index] : partIndexes)
+        if (index >= 1 && (least == 0 || index < least) && RefOf(key, &part) && !part.missing &&
+            part.name == name)
+            least = index;
+    return least;
+}
+
+bool Libraries::RefOf(const std::string& key, PartRef* part) const
+{
+    *part = PartRef{};
+    if (key.rfind(kMissingKey, 0) == 0) {
+        part->name = key.substr(sizeof kMissingKey - 1);
+        part->missing = true;
         return true;
     }
-    return false;
+    if (key.rfind(kBuiltInKey, 0) == 0) {
+        const std::string fileName = key.substr(sizeof kBuiltInKey - 1);
+        for (UInt32 i = 0; builtInModule != nullptr && i < builtInModule->fileCount; ++i)
+            if (fileName == builtInModule->files[i].name) part->file = &builtInModule->files[i];
+        if (part->file == nullptr) return false;
+        part->typeId = APILib_PictureID;
+        part->name = PictureStem(*part->file);
+        return true;
+    }
+    const std::string file = LastName(key);
+    part->typeId = APILib_ObjectID;
+    part->path = key;
+    part->name = file.substr(0, file.rfind('.'));
+    return true;
 }
 
 void Libraries::SetUniqueIds(const std::string& name, std::string ownId, std::string parentId)

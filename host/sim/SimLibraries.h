@@ -74,6 +74,9 @@ public:
         bool missing = false;
     };
     bool PartOfIndex(Int32 index, PartRef* part) const;
+    // The least index PartOfIndex tells a part of that name, not missing,
+    // for; 0 for none.
+    Int32 IndexOfPartNamed(const std::string& name) const;
     // The index of the part file at that path (a library folder's
     // "<name>.gsm"), given now when it has none yet.
     Int32 PartFileIndex(const std::string& path) { return IndexOf(path); }
@@ -112,6 +115,8 @@ private:
     // The virtual path of the part's file in the folder, or empty.
     std::string FindPartIn(const std::string& folder, const std::string& name);
     Int32 IndexOf(const std::string& key);
+    // What the part of that key is.
+    bool RefOf(const std::string& key, PartRef* part) const;
     GSErrCode Log(const std::string& line, GSErrCode code);
     // Keeps the files of the embedded library, as it is now, in memory.
     void KeepEmbeddedInMemory();

@@ -150,6 +150,25 @@ std::vector<UInt32> SurfaceCells::MeetingAny(const std::vector<PlanBox>& reaches
 
 std::vector<UInt32> SurfaceCells::Scanned(const std::vector<PlanBox>& reaches) const
 {
+    const auto same = [&] {
+        return scannedFor.size() == reaches.size() &&
+               std::equal(reaches.begin(), reaches.end(), scannedFor.begin(),
+                          [](const PlanBox& a, const PlanBox& b) {
+                              return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+                          });
+    };
+    {
+        const std::lock_guard<std::mutex> lock(scannedLock);
+        if (same()) return scanned;
+    }
+    std::vector<UInt32> found = Scan(reaches);
+    const std::lock_guard<std::mutex> lock(scannedLock);
+    scannedFor = reaches, scanned = found;
+    return found;
+}
+
+std::vector<UInt32> SurfaceCells::Scan(const std::vector<PlanBox>& reaches) const
+{
     std::vector<UInt32> found;
     std::vector<PlanBox> boxes;
     for (const PlanBox& box : reaches)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "GradedSurface.h"
@@ -84,12 +85,19 @@ public:
 
 private:
     // The same as a pass over every triangle, each vertex's side of the
-    // boxes worked out once.
+    // boxes worked out once; Scanned gives the last pass's answer again for
+    // the same boxes.
     std::vector<UInt32> Scanned(const std::vector<PlanBox>& boxes) const;
+    std::vector<UInt32> Scan(const std::vector<PlanBox>& boxes) const;
 
     std::shared_ptr<const MeshSurface> surface;
     PlanBox extent;
     bool indexed = false;
+    // The pass's last answer: a grading asks it for its box before it
+    // grades, then for the triangles it takes, with the same reaches.
+    mutable std::mutex scannedLock;
+    mutable std::vector<PlanBox> scannedFor;
+    mutable std::vector<UInt32> scanned;
     // A triangle whose box spans at most two columns and two rows is filed
     // once, in the cell of its box's low corner, and a search looks one
     // cell further down and left; a larger one in every cell it spans. The

@@ -126,6 +126,36 @@ TEST_F(SimLibrariesTest, TheLibraryListIsReadAddedToAndReplaced)
     EXPECT_FALSE(libs().Environment(APIEnv_GetStories, nullptr, nullptr, &unused));
 }
 
+TEST_F(SimLibrariesTest, APartIsFoundByNameAsAScanOfTheIndexesFindsIt)
+{
+    MakePart("C:\\L2\\Road.gsm");
+    MakePart("C:\\L1\\Road.gsm");
+    MakePart("C:\\L1\\Wall.gsm");
+    libs().MarkMissing("Gone");
+    libs().SetLoaded({"C:\\L1", "C:\\L2"});
+    API_LibPart gone;
+    ASSERT_EQ(Search(u"Gone", APILib_ObjectID, &gone), NoError);
+    ASSERT_TRUE(gone.missingDefinition);
+    Int32 count = 0;
+    ASSERT_EQ(libs().PartCount(&count), NoError);
+    ASSERT_EQ(count, 4);
+    // The first index whose part has the name and is there.
+    auto scan = [&](const std::string& name) {
+        for (Int32 index = 1; index <= count; ++index) {
+            sim::Libraries::PartRef part;
+            if (libs().PartOfIndex(index, &part) && !part.missing && part.name == name)
+                return index;
+        }
+        return Int32(0);
+    };
+    for (const char* name : {"Road", "Wall", "Gone", "road", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(libs().IndexOfPartNamed(name), scan(name));
+    }
+    EXPECT_NE(libs().IndexOfPartNamed("Road"), 0);
+    EXPECT_EQ(libs().IndexOfPartNamed("Gone"), 0);
+}
+
 TEST_F(SimLibrariesTest, AMissingDefinitionIsFoundWithoutALocation)
 {
     libs().MarkMissing("Old");

@@ -17,6 +17,7 @@
 #include "ContourLevel.h"
 #include "Model3D.h"
 #include "PlanCanvas.h"
+#include "PairTable.h"
 #include "ProjectElements.h"
 #include "SimLibraries.h"
 #include "SimSections.h"
@@ -31,12 +32,8 @@ Int32 PartIndex(sim::HostSim& host, const std::string& name)
     if (name.empty()) return 0;
     Int32 count = 0;
     if (host.Libs().PartCount(&count) != NoError) return 0;
-    for (Int32 index = 1; index <= count; ++index) {
-        sim::Libraries::PartRef part;
-        if (host.Libs().PartOfIndex(index, &part) && !part.missing && part.name == name)
-            return index;
-    }
-    return 0;
+    const Int32 index = host.Libs().IndexOfPartNamed(name);
+    return index <= count ? index : 0;
 }
 
 // The bytes of the section written into the part of that name, read in
@@ -211,6 +208,50 @@ void ContourFace(const std::vector<FaceEdge>& face, double level, std::vector<AP
             out->push_back({crossings[i], crossings[i + 1]});
 }
 
+// The text of each point of a level's lines: most end two segments, of the
+// faces on either side, and are written once.
+class PointTexts {
+public:
+    void Clear(size_t segments)
+    {
+        bits = 4;
+        while ((size_t(1) << bits) < 4 * segments) ++bits;
+        slots.assign(size_t(1) << bits, Slot{});
+        texts.clear();
+    }
+    // The point's text, x and y, at `out`; where it ends.
+    char* Write(const API_Coord& p, char* out)
+    {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, &p.x, 8);
+        std::memcpy(&y, &p.y, 8);
+        const size_t mask = (size_t(1) << bits) - 1;
+        size_t at = sim::SlotOf(x, y, 0, bits);
+        while (slots[at].length != 0 && (slots[at].x != x || slots[at].y != y))
+            at = (at + 1) & mask;
+        Slot& slot = slots[at];
+        if (slot.length == 0) {
+            char* end = WriteMetres(p.x, out);
+            *end++ = ',';
+            end = WriteMetres(p.y, end);
+            slot = {x, y, uint32_t(texts.size()), uint32_t(end - out)};
+            texts.append(out, end);
+            return end;
+        }
+        std::memcpy(out, texts.data() + slot.at, slot.length);
+        return out + slot.length;
+    }
+
+private:
+    struct Slot {
+        uint64_t x = 0, y = 0;
+        uint32_t at = 0, length = 0;  // length 0: an empty slot
+    };
+    int bits = 4;
+    std::vector<Slot> slots;
+    std::string texts;
+};
+
 // More lines than a plan can show are not drawn.
 constexpr size_t kMaxContourSegments = 4000000;
 
@@ -242,6 +283,11 @@ bool ContourLines(const std::vector<ModelBody>& bodies, const API_Coord& shift,
     const double first = std::ceil(from / step - 1e-9), last = std::floor(to / step + 1e-9);
     if (!(std::fabs(first) < 1e15 && std::fabs(last) < 1e15)) return false;
     size_t total = 0;
+    struct Recent {
+        Int64 level = 0;
+        std::vector<Segment>* segments = nullptr;
+    };
+    std::array<Recent, 64> recents{};
     std::vector<API_Coord> crossings;
     std::vector<FaceEdge> face, placed;
     for (const ModelBody& body : bodies) {
@@ -290,11 +336,19 @@ bool ContourLines(const std::vector<ModelBody>& bodies, const API_Coord& shift,
                     }
                     isPlaced = true;
                 }
-                std::vector<Segment>& segments = (*levels)[k];
+                // Faces side by side cross the same levels: the lists of the
+                // levels asked for last are at hand without the map.
+                Recent& recent = recents[size_t(k) % recents.size()];
+                if (recent.segments == nullptr || recent.level != k)
+                    recent = {k, &(*levels)[k]};
+                std::vector<Segment>& segments = *recent.segments;
                 const size_t before = segments.size();
                 ContourFace(placed, level, crossings, &segments);
                 total += segments.size() - before;
-                if (segments.empty()) levels->erase(k);
+                if (segments.empty()) {
+                    levels->erase(k);
+                    recent.segments = nullptr;
+                }
                 if (total > kMaxContourSegments) return false;
             }
         }
@@ -346,23 +400,21 @@ void DrawContourLines(sim::HostSim& host, const PlanFrame& frame, const API_Elem
     // Each line's path data into a text of its own, written once: the
     // stream's call per piece costs more than the numbers.
     std::string data;
+    PointTexts points;
     for (const auto& [n, segments] : levels) {
         const bool main = mains && n % every == 0;
         svg << "<path class=\"" << (main ? "contour main" : "contour") << "\" data-level=\""
             << Metres(double(n) * step) << "\" stroke=\"" << (main ? mainPen : pen)
             << "\" stroke-width=\"" << frame.Stroke(main ? 1.8 : 0.7) << "\" d=\"";
         data.clear();
+        points.Clear(segments.size());
         for (const Segment& s : segments) {
             char text[4 * 32 + 4];
             char* at = text;
             *at++ = 'M';
-            at = WriteMetres(s.a.x, at);
-            *at++ = ',';
-            at = WriteMetres(s.a.y, at);
+            at = points.Write(s.a, at);
             *at++ = 'L';
-            at = WriteMetres(s.b.x, at);
-            *at++ = ',';
-            at = WriteMetres(s.b.y, at);
+            at = points.Write(s.b, at);
             data.append(text, at);
         }
         svg.write(data.data(), std::streamsize(data.size())) << "\"/>\n";

@@ -3,6 +3,7 @@
 // merged rings.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,19 @@ std::string BandColour(const HeightBands& bands, int k, double low, double high)
 // from the plan's corner.
 void WriteHeightBands(const std::vector<Terrain>& terrains, const PlanFrame& frame,
                       const HeightBands& bands, double low, double high, std::ostream& svg);
+
+// A directed edge of a band's outline: the keys of its ends (one key, one
+// point) and the point it starts from, in plan metres.
+struct BandEdge {
+    uint64_t from, to;
+    double x, y;
+};
+
+// The rings the edges close as a band's path data, in metres from the plan's
+// corner: the edges sorted by their ends, then by where they start, each
+// ring from the first edge not yet written, on along the first edge not yet
+// written from where the last one ends. The edges are left in any order.
+void WriteBandRings(std::vector<BandEdge>& edges, const PlanFrame& frame, std::ostream& svg);
 
 // Each terrain triangle with its corners' heights, so that the plan can be
 // checked against the surface it shows.

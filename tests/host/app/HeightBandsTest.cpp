@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -167,6 +169,44 @@ std::map<double, double> RingAreas(const std::string& svg)
     return areas;
 }
 
+// A band's rings as the plan first wrote them: the edges sorted by their
+// ends, then by where they start, and each ring read from the first edge not
+// yet written along the first one not yet written from where the last ends.
+std::string PlainRings(std::vector<lvhost::plan::BandEdge> edges, const PlanFrame& frame)
+{
+    using lvhost::plan::BandEdge;
+    auto low = [](const BandEdge& e) { return std::min(e.from, e.to); };
+    auto high = [](const BandEdge& e) { return std::max(e.from, e.to); };
+    std::sort(edges.begin(), edges.end(), [&](const BandEdge& a, const BandEdge& b) {
+        return low(a) != low(b) ? low(a) < low(b) : high(a) < high(b);
+    });
+    std::sort(edges.begin(), edges.end(),
+              [](const BandEdge& a, const BandEdge& b) { return a.from < b.from; });
+    const int decimals = std::clamp(int(std::ceil(std::log10(frame.Scale() * 1000))), 3, 9);
+    std::vector<bool> used(edges.size(), false);
+    auto next = [&](uint64_t from) {
+        for (size_t i = 0; i < edges.size(); ++i)
+            if (edges[i].from == from && !used[i]) return i;
+        return edges.size();
+    };
+    std::string data;
+    char text[64];
+    for (size_t start = 0; start < edges.size(); ++start) {
+        if (used[start]) continue;
+        data += 'M';
+        for (size_t e = start; e < edges.size(); e = next(edges[e].to)) {
+            used[e] = true;
+            if (e != start) data += ' ';
+            std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, edges[e].x - frame.Left(),
+                          decimals, edges[e].y - frame.Bottom());
+            data += text;
+            if (edges[e].to == edges[start].from) break;
+        }
+        data += 'Z';
+    }
+    return data;
+}
+
 // A grid with some vertices lifted onto levels.
 struct GridCase {
     const char* what;
@@ -213,6 +253,57 @@ TEST(HeightBandsTest, PiecesInsideABandCancelAsTheSortWouldHaveThem)
         sim::MeshSurface surface = Grid(c.exact, c.terraced);
         ListEdges(&surface);
         ExpectSameBands(surface);
+    }
+}
+
+TEST(HeightBandsTest, RingsAreReadInTheOrderTheSortGave)
+{
+    // Rings through points of random keys, some through a point another
+    // ring or the ring itself passes again (two edges start there), some
+    // an edge twice, some left open; the edges in any order.
+    std::mt19937_64 random(20261218);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int pointCount = 3 + int(random() % 40);
+        std::vector<uint64_t> keys;
+        std::map<uint64_t, API_Coord> at;
+        PlanFrame frame;
+        while (int(keys.size()) < pointCount) {
+            const uint64_t key = random() % 4 == 0 ? random() % 1000 : random() | (1ull << 63);
+            if (!at.emplace(key, API_Coord{double(random() % 100000) / 7.0,
+                                           double(random() % 100000) / 11.0})
+                     .second)
+                continue;
+            keys.push_back(key);
+            frame.Add(at[key].x, at[key].y);
+        }
+        frame.Fix();
+        std::vector<lvhost::plan::BandEdge> edges;
+        const int ringCount = 1 + int(random() % 6);
+        const bool apart = round % 3 == 0;
+        size_t next = 0;
+        for (int r = 0; r < ringCount; ++r) {
+            std::vector<uint64_t> ring;
+            const size_t length = 2 + random() % 8;
+            for (size_t k = 0; k < length; ++k) {
+                // Points apart where the round asks for it, else drawn again.
+                const size_t pick = apart ? next++ % keys.size() : random() % keys.size();
+                if (ring.empty() || ring.back() != keys[pick]) ring.push_back(keys[pick]);
+            }
+            if (ring.size() < 2 || (apart && next > keys.size())) break;
+            const bool open = !apart && random() % 5 == 0;
+            for (size_t k = 0; k + (open ? 1 : 0) < ring.size(); ++k) {
+                const uint64_t from = ring[k], to = ring[(k + 1) % ring.size()];
+                if (from == to) continue;
+                edges.push_back({from, to, at[from].x, at[from].y});
+                if (!apart && random() % 10 == 0) edges.push_back(edges.back());
+            }
+        }
+        std::shuffle(edges.begin(), edges.end(), random);
+        std::ostringstream svg;
+        std::vector<lvhost::plan::BandEdge> written = edges;
+        lvhost::plan::WriteBandRings(written, frame, svg);
+        EXPECT_EQ(svg.str(), PlainRings(edges, frame));
     }
 }
 
