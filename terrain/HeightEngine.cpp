@@ -21,7 +21,7 @@ namespace {
 // Faces in the set before the grid pays for itself.
 constexpr UInt32 kIndexFrom = 64;
 // Polygons in a model before heights in a box read only the faces near it.
-constexpr Int64 kNearFrom = 20000;
+constexpr Int64 kNearFrom = 2000;
 // The side of the plan cells whose points' faces are asked for together.
 constexpr double kNearCell = 5.0;
 
