@@ -1518,6 +1518,20 @@ bool OnAnEdge(const sim::grading::Refinement& r, double x, double y)
     return true;
 }
 
+// A yard cut then filled into the ground, the reached triangles taken:
+// where most steps of the refinement start.
+struct YardRefinement {
+    explicit YardRefinement(sim::MeshSurface surface)
+        : ground(std::move(surface)), ops(CutThenFill(yard.Body())), r(ground, 0.0, ops)
+    {
+        r.TakeReached();
+    }
+    const sim::MeshSurface ground;
+    const Yard yard;
+    const std::vector<GradedOperation> ops;
+    sim::grading::Refinement r;
+};
+
 TEST(GradedSurfaceStepsTest, TakingTheReachedTrianglesLinksThemAcrossTheGroundsEdges)
 {
     const sim::MeshSurface ground = PlaneGround();
@@ -1557,11 +1571,8 @@ TEST(GradedSurfaceStepsTest, TakingTheReachedTrianglesLinksThemAcrossTheGroundsE
 
 TEST(GradedSurfaceStepsTest, ASegmentGoesInAsAChainOfEdgesAcrossWhatItMeets)
 {
-    const sim::MeshSurface ground = BumpyGround();
-    const Yard yard;
-    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
-    sim::grading::Refinement r(ground, 0.0, ops);
-    r.TakeReached();
+    YardRefinement setup(BumpyGround());
+    sim::grading::Refinement& r = setup.r;
     // Across several ground triangles, then back along part of itself and
     // through a vertex it made.
     r.InsertLine({{61.3, 72.1, 0}, {139.7, 127.9, 0}, {100.5, 100.0, 0}});
@@ -1582,11 +1593,9 @@ TEST(GradedSurfaceStepsTest, LinesOutOfOneCornerGoInWithoutSplittingOneAnother)
     // the square of the lines (3.5 times as many here). Where an edge across
     // its way cannot turn (its two triangles would not keep their way
     // round), it is split.
-    const sim::MeshSurface ground = BumpyGround();
-    const Yard yard;
-    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
-    sim::grading::Refinement r(ground, 0.0, ops);
-    r.TakeReached();
+    YardRefinement setup(BumpyGround());
+    sim::grading::Refinement& r = setup.r;
+    const sim::MeshSurface& ground = setup.ground;
     const size_t before = r.Points().size();
     const API_Coord3D apex{101.3, 98.7, 0};
     const auto crosses = [](const API_Coord3D& p, const API_Coord3D& q, const API_Coord3D& a,
@@ -1625,11 +1634,10 @@ TEST(GradedSurfaceStepsTest, ASegmentGoesOnFromAVertexLyingOnAFarEdge)
     // A ground edge a-b, a line from b a hair off it towards a', and a
     // vertex v on a-b 10 um from b: v lies 0.1 um from b-a', in a triangle
     // of no area there. A segment out of v across b-a' still goes in.
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
-    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
-    sim::grading::Refinement r(ground, 0.0, ops);
-    r.TakeReached();
+    YardRefinement setup(PlaneGround());
+    sim::grading::Refinement& r = setup.r;
+    const sim::MeshSurface& ground = setup.ground;
+    const std::vector<GradedOperation>& ops = setup.ops;
     size_t edge = 0;
     while (r.Triangles()[edge / 3].n[edge % 3] < 0) ++edge;
     const auto& t = r.Triangles()[edge / 3];
@@ -2025,11 +2033,8 @@ TEST(GradedSurfaceStepsTest, SliversBetweenTwoCloseLinesAreTurnedABoundedNumberO
     // Two lines 2 cm apart with vertices every 0.2 mm, staggered: every
     // triangle between them is a sliver, and each turn leaves one a step
     // further along. Turned while that helps, each walks the whole line.
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
-    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
-    sim::grading::Refinement r(ground, 0.0, ops);
-    r.TakeReached();
+    YardRefinement setup(PlaneGround());
+    sim::grading::Refinement& r = setup.r;
     r.InsertLines();
     for (const auto& [y, shift] : {std::pair{100.0, 0.0}, {100.02, 0.0001}}) {
         std::vector<API_Coord3D> line;
@@ -2043,11 +2048,10 @@ TEST(GradedSurfaceStepsTest, SliversBetweenTwoCloseLinesAreTurnedABoundedNumberO
 
 TEST(GradedSurfaceStepsTest, RefiningLeavesEveryTriangleWithinTheToleranceAndEmittingJoinsTheGround)
 {
-    const sim::MeshSurface ground = BumpyGround();
-    const Yard yard;
-    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
-    sim::grading::Refinement r(ground, 0.0, ops);
-    r.TakeReached();
+    YardRefinement setup(BumpyGround());
+    sim::grading::Refinement& r = setup.r;
+    const sim::MeshSurface& ground = setup.ground;
+    const Yard& yard = setup.yard;
     r.InsertLines();
     r.Refine();
     EXPECT_TRUE(Linked(r));
@@ -2100,11 +2104,9 @@ TEST(GradedSurfaceStepsTest, AVertexAmongTrianglesOfNoAreaIsEmittedAtTheGradedHe
     // its three wedges: every triangle round it has a corner within 2 um of
     // its longest side, no area to check. Drawn at the ground's height, it
     // would stand a metre above the yard, a spike a few um wide.
-    const sim::MeshSurface ground = PlaneGround();
-    const Yard yard;
-    const std::vector<GradedOperation> ops = CutThenFill(yard.Body());
-    sim::grading::Refinement r(ground, 0.0, ops);
-    r.TakeReached();
+    YardRefinement setup(PlaneGround());
+    sim::grading::Refinement& r = setup.r;
+    const Yard& yard = setup.yard;
     r.InsertLines();
     const Int32 v = r.InsertPoint(100.3, 100.2);
     ASSERT_GE(v, 0);
